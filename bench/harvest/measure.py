@@ -1,0 +1,310 @@
+#!/usr/bin/python3
+"""Runs the harvest benchmarks and prints one line per figure:
+
+    NAME: VALUE UNIT (target OP VALUE) ok|MISS
+
+then the ratios. Every process is measured on its own (wall time, user+sys
+CPU, peak RSS from wait4); the demo site runs as a separate process, so its
+CPU is not counted against the harvest. Comparisons are ratios taken within
+one run.
+
+    measure.py --build DIR [--quick] [--skip-peer] [--json FILE]
+
+DIR holds the Release build (src/app/lanyi-harvester, bench/...). Uses only
+the standard library; the peer needs Debian's python3-scrapy.
+"""
+
+import argparse
+import csv
+import json
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+SPIDER = HERE.parent / "peer" / "directory_spider.py"
+KEYWORD = "led"
+REGION = "广东省:广州市"
+THREADS = 50
+PER_PAGE = 20
+
+
+class Figures:
+    """Collects the printed lines; `missed` counts the targets not met."""
+
+    def __init__(self):
+        self.lines = []
+        self.missed = 0
+        self.data = {}
+
+    def add(self, name, value, unit, op, target, digits=3):
+        ok = {"<": value < target, "<=": value <= target, ">": value > target,
+              ">=": value >= target}[op]
+        self.missed += 0 if ok else 1
+        line = "%s: %.*f %s (target %s %s) %s" % (
+            name, digits, value, unit, op, _fmt(target, digits), "ok" if ok else "MISS")
+        self.lines.append(line)
+        self.data[name] = {"value": value, "unit": unit, "op": op, "target": target, "ok": ok}
+        print(line, flush=True)
+
+    def note(self, text):
+        print("# " + text, flush=True)
+
+
+def _fmt(value, digits):
+    if not isinstance(value, float):
+        return str(value)
+    text = "%.*f" % (digits, value)
+    return text.rstrip("0").rstrip(".") if "." in text else text
+
+
+def block_plan(items, workers):
+    """The distributor's split: the largest block one worker runs in order."""
+    workers = min(workers, items)
+    main = workers
+    if items % main:
+        main = workers - 1
+    if main == 0:
+        return items
+    chunk = items // main
+    tail = items % main
+    return max(chunk, tail)
+
+
+def floor_seconds(companies, rows, latency_ms, threads=THREADS):
+    """One search query, each worker's pages at two fetches each, each
+    worker's rows at one fetch each, all at the set latency."""
+    pages = max(1, -(-companies // PER_PAGE))
+    fetches = 1 + 2 * block_plan(pages, threads) + block_plan(rows, threads)
+    return fetches * latency_ms / 1000.0
+
+
+class Measured:
+    def __init__(self, wall, cpu, rss_kb, status, output):
+        self.wall, self.cpu, self.rss_kb, self.status, self.output = wall, cpu, rss_kb, status, output
+
+
+def run_measured(argv, env=None, timeout=1800):
+    """Runs argv to its end; wall time, its own user+sys CPU, peak RSS."""
+    out = tempfile.TemporaryFile()
+    started = time.monotonic()
+    child = subprocess.Popen(argv, stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                             env=env)
+    deadline = started + timeout
+    while True:
+        pid, status, usage = os.wait4(child.pid, os.WNOHANG)
+        if pid:
+            break
+        if time.monotonic() > deadline:
+            child.kill()
+            pid, status, usage = os.wait4(child.pid, 0)
+            break
+        time.sleep(0.002)
+    wall = time.monotonic() - started
+    child.returncode = os.waitstatus_to_exitcode(status)
+    out.seek(0)
+    text = out.read().decode("utf-8", "replace")
+    return Measured(wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, child.returncode, text)
+
+
+class DemoSite:
+    """The demo site as its own process on 127.0.0.1."""
+
+    def __init__(self, program, companies, latency_ms):
+        self.process = subprocess.Popen(
+            [program, "--demo-site", "--port", "0", "--companies", str(companies),
+             "--latency-ms", str(latency_ms)],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        line = self.process.stdout.readline().decode()
+        if not line.startswith("listening on 127.0.0.1:"):
+            self.process.kill()
+            raise RuntimeError("demo site did not start: " + line)
+        self.proxy = line.split()[-1]
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def harvest(program, proxy, out_csv):
+    argv = [program, "--headless", "--keyword", KEYWORD, "--region", REGION, "--require", "mobile",
+            "--threads", str(THREADS), "--proxy", proxy, "--out", out_csv]
+    m = run_measured(argv)
+    if m.status != 0:
+        raise RuntimeError("harvest failed (%d): %s" % (m.status, m.output[-2000:]))
+    return m
+
+
+def peer(proxy, out_csv, tuned):
+    argv = ["/usr/bin/python3", str(SPIDER), "--proxy", proxy, "--out", out_csv,
+            "--concurrency", str(THREADS), "--keyword", KEYWORD, "--region", REGION,
+            "--require", "mobile"]
+    if tuned:
+        argv.append("--tuned")
+    m = run_measured(argv)
+    if m.status != 0:
+        raise RuntimeError("peer failed (%d): %s" % (m.status, m.output[-2000:]))
+    return m
+
+
+def read_our_rows(path):
+    with open(path, encoding="gbk", newline="") as f:
+        rows = list(csv.reader(f))[1:]
+    return {r[1]: tuple(r[2:]) for r in rows}
+
+
+def read_peer_rows(path):
+    keys = ("name", "contact", "mobile", "telephone", "fax", "email", "qq", "address")
+    with open(path, encoding="gbk", newline="") as f:
+        return {r["id"]: tuple(r[k] for k in keys) for r in csv.DictReader(f)}
+
+
+def bench_json(program, pattern):
+    run = subprocess.run([program, "--benchmark_filter=" + pattern, "--benchmark_format=json"],
+                         capture_output=True, text=True, check=True)
+    return {b["name"]: b for b in json.loads(run.stdout)["benchmarks"]}
+
+
+def to_seconds(b, key):
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
+    return b[key] * scale
+
+
+# --- the figures -----------------------------------------------------------
+
+def throughput_against_floor(fig, program, work, companies, latency_ms):
+    with DemoSite(program, companies, latency_ms) as site:
+        harvest(program, site.proxy, str(work / "warm.csv"))  # page cache, first connections
+        runs = [harvest(program, site.proxy, str(work / "floor.csv")) for _ in range(3)]
+    rows = companies  # every company is listed; the contact phase visits each row
+    floor = floor_seconds(companies, rows, latency_ms)
+    best = min(r.wall for r in runs)
+    fig.note("harvest %d companies, L = %d ms, %d threads: %s s (best of 3), floor %.3f s"
+             % (companies, latency_ms, THREADS, ", ".join("%.3f" % r.wall for r in runs), floor))
+    fig.add("harvest.l%d.%d.time" % (latency_ms, companies), best, "s", "<=", round(floor * 1.10, 3))
+    fig.add("harvest.l%d.%d.floor" % (latency_ms, companies), floor, "s", ">", 0.0)
+    return best / floor
+
+
+def against_peer(fig, program, work, companies, latency_ms, ratios):
+    with DemoSite(program, companies, latency_ms) as site:
+        ours = harvest(program, site.proxy, str(work / "ours.csv"))
+        default = peer(site.proxy, str(work / "peer_default.csv"), tuned=False)
+        tuned = peer(site.proxy, str(work / "peer_tuned.csv"), tuned=True)
+        ours_again = harvest(program, site.proxy, str(work / "ours.csv"))
+    ours_rows = read_our_rows(work / "ours.csv")
+    same = all(read_peer_rows(work / f) == ours_rows for f in ("peer_default.csv", "peer_tuned.csv"))
+    fig.note("L = %d ms, %d companies: peer rows %s ours (%d rows)"
+             % (latency_ms, companies, "identical to" if same else "DIFFER from", len(ours_rows)))
+    if not same:
+        fig.missed += 1
+    k = companies / 1000.0
+    wall = min(ours.wall, ours_again.wall)
+    cpu = min(ours.cpu, ours_again.cpu)
+    tag = "l%d.%d" % (latency_ms, companies)
+    fig.add("vs_peer.%s.harvest.time" % tag, wall, "s", "<", min(default.wall, tuned.wall))
+    fig.add("vs_peer.%s.harvest.cpu_per_1000" % tag, cpu / k, "s", "<", 0.1)
+    fig.add("vs_peer.%s.peer_default.time" % tag, default.wall, "s", ">", round(wall, 3))
+    fig.add("vs_peer.%s.peer_default.cpu_per_1000" % tag, default.cpu / k, "s", ">", round(cpu / k, 3))
+    fig.add("vs_peer.%s.peer_tuned.time" % tag, tuned.wall, "s", ">", round(wall, 3))
+    fig.add("vs_peer.%s.peer_tuned.cpu_per_1000" % tag, tuned.cpu / k, "s", ">", round(cpu / k, 3))
+    need = 10.0 if latency_ms == 0 else 1.0
+    ratios.append(("speedup_vs_peer_default.%s" % tag, default.wall / wall, "x", ">", 1.0))
+    ratios.append(("speedup_vs_peer_tuned.%s" % tag, tuned.wall / wall, "x", ">=" if need > 1 else ">", need))
+    ratios.append(("cpu_ratio_peer_tuned_over_ours.%s" % tag, tuned.cpu / cpu, "x", ">", 1.0))
+
+
+def scale(fig, program, work, companies, l0_wall_per_company):
+    with DemoSite(program, companies, 0) as site:
+        m = harvest(program, site.proxy, str(work / "scale.csv"))
+    k = companies / 1000.0
+    fig.add("harvest.l0.%d.time" % companies, m.wall, "s", "<",
+            round(1.5 * l0_wall_per_company * companies, 2) if l0_wall_per_company else 600.0)
+    fig.add("harvest.l0.%d.cpu" % companies, m.cpu, "s", "<", round(0.1 * k, 2))
+    fig.add("harvest.l0.%d.peak_rss" % companies, m.rss_kb / 1024.0, "MB", "<", 250.0, 1)
+
+
+def gui_stall(fig, build, program, companies):
+    gui = build / "bench" / "gui" / "gui_stall_bench"
+    with DemoSite(program, companies, 0) as site:
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        m = run_measured([str(gui), "--proxy", site.proxy, "--threads", str(THREADS),
+                          "--keyword", KEYWORD, "--region", REGION], env=env)
+    if m.status != 0:
+        raise RuntimeError("gui bench failed (%d): %s" % (m.status, m.output[-2000:]))
+    values = dict(line.split(": ", 1) for line in m.output.splitlines() if ": " in line)
+    fig.note("window harvest of %d companies: %s rows, %s heartbeats, %.2f s"
+             % (companies, values.get("rows"), values.get("heartbeats"), m.wall))
+    fig.add("gui.%d.longest_stall" % companies, float(values["longest_stall_ms"]), "ms", "<", 50.0, 1)
+
+
+def compaction(fig, build):
+    b = bench_json(str(build / "bench" / "ui" / "ui_bench"), "BM_CompactWithBlankIds")
+    for name, entry in sorted(b.items()):
+        arg = name.split("/")[1]
+        fig.add("compact_list.100000.blank_1_in_%s" % arg, to_seconds(entry, "real_time") * 1e3,
+                "ms", "<", 50.0, 2)
+
+
+def parsing(fig, build, ratios):
+    b = bench_json(str(build / "bench" / "parse" / "parse_bench"), ".")
+    scan = b["BM_ByteScan"]["bytes_per_second"] / 1e6
+    fig.add("parse.byte_scan", scan, "MB/s", ">", 0.0, 0)
+    for key, name in (("BM_ParseCompanyBlocks", "harvest_company_blocks"),
+                      ("BM_ExtractFields", "extract_contacts")):
+        speed = b[key]["bytes_per_second"] / 1e6
+        fig.add("parse.%s" % name, speed, "MB/s", ">=", round(scan / 3.0), 0)
+        ratios.append(("byte_scan_over_%s" % name, scan / speed, "x", "<=", 3.0))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True, type=Path)
+    parser.add_argument("--quick", action="store_true", help="smaller sizes, for trying")
+    parser.add_argument("--skip-peer", action="store_true")
+    parser.add_argument("--json", type=Path, help="also write the figures here")
+    args = parser.parse_args()
+    program = str(args.build / "src" / "app" / "lanyi-harvester")
+
+    peer_companies = 2000 if args.quick else 20000
+    scale_companies = 20000 if args.quick else 100000
+
+    fig = Figures()
+    ratios = []
+    started = time.monotonic()
+    with tempfile.TemporaryDirectory(prefix="lanyi-bench-") as tmp:
+        work = Path(tmp)
+        r = throughput_against_floor(fig, program, work, 2000, 20)
+        ratios.append(("harvest_over_floor.l20.2000", r, "x", "<=", 1.10))
+        l0_per_company = None
+        if not args.skip_peer:
+            for latency in (20, 0):
+                against_peer(fig, program, work, peer_companies, latency, ratios)
+            l0_per_company = fig.data["vs_peer.l0.%d.harvest.time" % peer_companies]["value"] / peer_companies
+        scale(fig, program, work, scale_companies, l0_per_company)
+        gui_stall(fig, args.build, program, scale_companies)
+    compaction(fig, args.build)
+    parsing(fig, args.build, ratios)
+
+    print("ratios:")
+    for name, value, unit, op, target in ratios:
+        fig.add(name, value, unit, op, target, 2)
+    print("%d figures, %d missed, %.0f s" % (len(fig.lines), fig.missed, time.monotonic() - started))
+    if args.json:
+        args.json.write_text(json.dumps(fig.data, indent=1))
+    return 1 if fig.missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
