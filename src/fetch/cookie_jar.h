@@ -1,0 +1,52 @@
+// CookieJar: the cookies kept between transfers, filed by the domain they
+// belong to.
+//
+// libcurl's cookie engine does all the cookie work inside one transfer: it
+// reads Set-Cookie lines, checks domain, path, expiry and the secure flag, and
+// writes the Cookie line. The jar only carries cookies from one transfer to
+// the next: before a transfer it lends the easy handle every cookie filed
+// under the request's host or one of its parent domains, and when the
+// transfer ends it files what the handle's engine holds then (new, changed
+// and removed cookies). A lookup costs a few map probes, one per label of the
+// host name. (libcurl's shared store files every cookie under the top domain
+// and walks that one list on every request and every Set-Cookie; with a host
+// per company, that made a harvest quadratic.)
+//
+// Transfers to one host may overlap: collecting one transfer changes only
+// the cookies it set, changed or removed, so it never undoes another's.
+//
+// Not thread-safe: the network thread alone uses it.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace lanyi {
+
+class CookieJar {
+public:
+    // Cookies in libcurl's one-line form (tab-separated fields: domain,
+    // subdomains flag, path, secure flag, expiry, name, value).
+    using Lines = std::vector<std::string>;
+
+    // Turns on the cookie engine of an easy handle, empties it, and loads it
+    // with the cookies that may apply to `host`. Returns the lines it loaded, for
+    // collect(). False in `ok` when libcurl refused an option.
+    Lines lend(CURL* easy, std::string_view host, bool& ok) const;
+
+    // Files the cookies `easy` holds at the end of its transfer; `lent` is
+    // what lend() returned for it.
+    void collect(CURL* easy, const Lines& lent);
+
+    std::size_t size() const;
+
+private:
+    // domain (lower case, no leading dot) -> its cookies
+    std::unordered_map<std::string, Lines> by_domain_;
+};
+
+}  // namespace lanyi
