@@ -7,6 +7,13 @@
 //
 //   gui_stall_bench --proxy HOST:PORT [--threads N] [--keyword K] [--region R]
 //                   [--heartbeat-ms 5] [--limit-s 900]
+//   gui_stall_bench --idle-s S [--heartbeat-ms 5]
+//
+// --idle-s is the control: the same window and heartbeat for S seconds with
+// nothing to do, so the longest gap is what the machine alone costs (on a
+// shared virtual machine a CPU can be taken away for tens of milliseconds).
+// Beside each gap's length it prints the GUI thread's CPU time in that gap
+// and its time runnable but waiting for a CPU.
 //
 // Prints "name: value" lines. Runs on any Qt platform; the benchmark script
 // uses offscreen. Exit status 1 when the harvest did not end within the limit.
@@ -22,6 +29,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include <time.h>
 
 #include "app/phase_actions.h"
 #include "fetch/curl_fetcher.h"
@@ -39,6 +48,7 @@ struct Options {
     std::string region = "广东省:广州市";
     int heartbeat_ms = 5;
     int limit_s = 900;
+    int idle_s = 0;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -51,14 +61,34 @@ bool parse(int argc, char** argv, Options& o) {
         else if (name == "--region") o.region = value;
         else if (name == "--heartbeat-ms") o.heartbeat_ms = std::max(1, std::atoi(value.c_str()));
         else if (name == "--limit-s") o.limit_s = std::max(1, std::atoi(value.c_str()));
+        else if (name == "--idle-s") o.idle_s = std::max(1, std::atoi(value.c_str()));
         else return false;
     }
-    return argc % 2 == 1 && !o.proxy.empty();
+    return argc % 2 == 1 && (!o.proxy.empty() || o.idle_s > 0);
 }
 
 template <class T>
 T* control(lanyi::QtWindow& window, const char* name) {
     return window.widget()->findChild<T*>(QString::fromUtf8(name));
+}
+
+// CPU time of the calling thread: a stall the GUI thread spent working is
+// the window's own doing; one spent off the CPU is the scheduler or a lock.
+std::chrono::nanoseconds thread_cpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// Time the calling thread has spent runnable but waiting for a CPU, from the
+// kernel's scheduler statistics (zero where they are not kept).
+std::chrono::nanoseconds thread_run_delay() {
+    std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r");
+    if (!f) return {};
+    unsigned long long run = 0, delay = 0;
+    const int got = std::fscanf(f, "%llu %llu", &run, &delay);
+    std::fclose(f);
+    return std::chrono::nanoseconds(got == 2 ? delay : 0);
 }
 
 }  // namespace
@@ -68,7 +98,8 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: gui_stall_bench --proxy HOST:PORT [--threads N] [--keyword K] "
-                             "[--region R] [--heartbeat-ms MS] [--limit-s S]\n");
+                             "[--region R] [--heartbeat-ms MS] [--limit-s S]\n"
+                             "       gui_stall_bench --idle-s S [--heartbeat-ms MS]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -97,17 +128,27 @@ int main(int argc, char** argv) {
 
     Clock::duration longest{0};
     Clock::time_point longest_ended;
+    std::chrono::nanoseconds longest_cpu{0};
+    std::chrono::nanoseconds longest_run_delay{0};
+    std::chrono::nanoseconds last_run_delay{0};
     long long beats = 0;
     Clock::time_point last;
+    std::chrono::nanoseconds last_cpu{0};
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         const Clock::time_point now = Clock::now();
+        const std::chrono::nanoseconds cpu = thread_cpu();
+        const std::chrono::nanoseconds run_delay = thread_run_delay();
         if (now - last > longest) {
             longest = now - last;
             longest_ended = now;
+            longest_cpu = cpu - last_cpu;
+            longest_run_delay = run_delay - last_run_delay;
         }
+        last_run_delay = run_delay;
         last = now;
+        last_cpu = cpu;
         ++beats;
     });
 
@@ -129,7 +170,16 @@ int main(int argc, char** argv) {
     const Clock::time_point began = Clock::now();
     QTimer::singleShot(0, [&] {
         last = Clock::now();
+        last_cpu = thread_cpu();
+        last_run_delay = thread_run_delay();
         heartbeat.start(options.heartbeat_ms);
+        if (options.idle_s > 0) {
+            QTimer::singleShot(options.idle_s * 1000, [&] {
+                finished = true;
+                app.quit();
+            });
+            return;
+        }
         watch.start(20);
         limit.start(options.limit_s * 1000);
         start->click();
@@ -139,7 +189,11 @@ int main(int argc, char** argv) {
     heartbeat.stop();
 
     std::printf("longest_stall_ms: %.3f\n", std::chrono::duration<double, std::milli>(longest).count());
+    std::printf("longest_stall_cpu_ms: %.3f\n", std::chrono::duration<double, std::milli>(longest_cpu).count());
+    std::printf("longest_stall_waiting_for_cpu_ms: %.3f\n",
+                std::chrono::duration<double, std::milli>(longest_run_delay).count());
     std::printf("longest_stall_ended_at_s: %.3f\n", std::chrono::duration<double>(longest_ended - began).count());
+    std::printf("gui_thread_cpu_s: %.3f\n", std::chrono::duration<double>(thread_cpu()).count());
     std::printf("heartbeats: %lld\n", beats);
     std::printf("heartbeat_ms: %d\n", options.heartbeat_ms);
     std::printf("rows: %d\n", window.list().row_count());

@@ -285,6 +285,17 @@ def gui_stall(fig, build, program, companies, limit):
     fig.note("window harvest of %d companies: %s rows, %s heartbeats, %.2f s%s"
              % (companies, values.get("rows"), values.get("heartbeats"), m.wall,
                 "" if values.get("finished") == "yes" else ", ended at the %d s limit" % limit))
+    fig.note("its longest stall: %s ms, of which %s ms on the CPU and %s ms waiting for one"
+             % (values.get("longest_stall_ms"), values.get("longest_stall_cpu_ms"),
+                values.get("longest_stall_waiting_for_cpu_ms")))
+    # The control: the same window idle for as long. Its longest gap is the
+    # machine's own (a virtual CPU the host takes away), which no program
+    # on it can stay under.
+    idle = run_measured([str(gui), "--idle-s", str(max(1, round(m.wall)))], env=env, timeout=limit + 120)
+    idle_values = dict(line.split(": ", 1) for line in idle.output.splitlines() if ": " in line)
+    fig.note("control, the same window idle for %s s: longest stall %s ms (%s ms on the CPU)"
+             % (idle_values.get("seconds"), idle_values.get("longest_stall_ms"),
+                idle_values.get("longest_stall_cpu_ms")))
     fig.add("gui.%d.longest_stall" % companies, float(values["longest_stall_ms"]), "ms", "<", 50.0, 1,
             unfinished=values.get("finished") != "yes")
 

@@ -30,8 +30,9 @@ namespace lanyi {
 
 namespace {
 
-// Often enough that the list looks live, seldom enough that 50 workers
-// appending cost the GUI thread next to nothing.
+// Often enough that the list and the status bar look live, seldom enough that
+// 50 workers appending rows and counting them cost the GUI thread next to
+// nothing.
 constexpr int kListSyncMs = 60;
 
 template <class Enum>
@@ -109,7 +110,10 @@ void QtWindow::connect_widgets() {
     QObject::connect(elapsed_timer_, &QTimer::timeout, ctx, [this] {
         if (events_ && !closing()) events_->timer_tick();
     });
-    QObject::connect(list_sync_timer_, &QTimer::timeout, ctx, [this] { sync_list(); });
+    QObject::connect(list_sync_timer_, &QTimer::timeout, ctx, [this] {
+        apply_pending_statuses();
+        sync_list();
+    });
 }
 
 bool QtWindow::on_gui_thread() const { return queue_->on_gui_thread(); }
@@ -185,22 +189,31 @@ void QtWindow::sync_list() {
 
 void QtWindow::set_status_part(int part, const GbkText& text) {
     if (part < 0 || part >= kStatusParts) return;
-    bool post = false;
     {
         std::lock_guard lock(mutex_);
         mirror_.status[part] = text;
-        post = !std::exchange(mirror_.status_pending[part], true);
+        mirror_.status_pending[part] = true;
     }
-    if (on_gui_thread())
-        apply_status(part);
-    else if (post)
-        queue_->post([this, part] { apply_status(part); });
+    // From a worker the label follows on the next refresh tick: workers count
+    // thousands of rows a second, and a repaint for each would keep the GUI
+    // thread busy and late for the user.
+    if (on_gui_thread()) apply_status(part);
 }
 
 GbkText QtWindow::status_part(int part) {
     if (part < 0 || part >= kStatusParts) return {};
     std::lock_guard lock(mutex_);
     return mirror_.status[part];
+}
+
+void QtWindow::apply_pending_statuses() {
+    std::array<bool, kStatusParts> pending{};
+    {
+        std::lock_guard lock(mutex_);
+        pending = mirror_.status_pending;
+    }
+    for (int part = 0; part < kStatusParts; ++part)
+        if (pending[static_cast<std::size_t>(part)]) apply_status(part);
 }
 
 void QtWindow::apply_status(int part) {

@@ -105,7 +105,8 @@ private:
         int current_row = -1;
         RowKey current_key = 0;  // the selected row's key, to find it again after a reset
         bool closing = false;
-        // A GUI-thread update is on its way for these.
+        // A GUI-thread update is on its way for these (for the status
+        // parts: on the next refresh tick).
         std::array<bool, kStatusParts> status_pending{};
         std::array<bool, kButtons> enabled_pending{};
         bool timer_pending = false;
@@ -119,6 +120,7 @@ private:
 
     // GUI thread: bring a widget up to the mirror.
     void apply_status(int part);
+    void apply_pending_statuses();
     void apply_button(int button);
     void apply_timer();
     void apply_edit(EditBox box);
