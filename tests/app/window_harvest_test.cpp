@@ -73,7 +73,12 @@ TEST(WindowHarvest, ButtonClickToExportedFile) {
             box->button(QMessageBox::Yes)->click();
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             asked.push_back("save");
-            dialog->selectFile(QString::fromStdString(out));
+            // Typed into the name box, as a user would: selectFile() leaves
+            // that box as it is once it has the keyboard focus, and the file
+            // would go to the proposed folder instead.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromStdString(out));
             QMetaObject::invokeMethod(dialog, "accept");
         }
     });
