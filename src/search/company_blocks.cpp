@@ -26,24 +26,28 @@ ParsedPage parse_company_blocks(const GbkText& page, const GbkText& filter) {
     const BlockMarkers& m = markers();
     const bool filtering = !gbk_is_blank(filter);
     ParsedPage parsed;
-    const std::vector<GbkText> pieces = gbk_split(page, m.separator);
+    const std::vector<std::string_view> pieces = gbk_split_views(page.view(), m.separator.view());
     if (pieces.empty()) {
         parsed.processed = kEmptyPageProcessed;
         return parsed;
     }
     parsed.blocks.reserve(pieces.size());
-    for (const GbkText& piece : pieces) {
+    const TextBetween names(page.view(), m.name_start.view(), m.name_end.view());
+    const TextBetween ids(page.view(), m.id_start.view(), m.id_end.view());
+    for (std::string_view piece : pieces) {
+        const std::size_t begin = static_cast<std::size_t>(piece.data() - page.view().data());
+        const std::size_t end = begin + piece.size();
         CompanyBlock block;
-        GbkText name = text_between(piece, m.name_start, m.name_end);
+        GbkText name(names.in(begin, end));
         block.named = !name.empty();
         if (filtering && gbk_find(name, filter) != -1) {
             name = GbkText();
             block.filtered = true;
         }
         if (!name.empty()) {
-            GbkText id = text_between(piece, m.id_start, m.id_end);
+            const std::string_view id = ids.in(begin, end);
             if (!id.empty()) {
-                block.id = std::move(id);
+                block.id = GbkText(id);
                 block.name = std::move(name);
             }
         }

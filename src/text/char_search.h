@@ -32,28 +32,30 @@ public:
 
     // Offset of the first match at a character start at or after `from`,
     // where `from` is taken as a character start; kNoMatch when there is none.
-    // A lead byte that is the last byte of the text ends the search. Calls
-    // must pass non-decreasing `from` values.
-    std::size_t next(std::size_t from);
+    // A lead byte that is the last byte of the text ends the search. With
+    // `end`, the text is taken to end there: the match must lie before it.
+    std::size_t next(std::size_t from, std::size_t end = kNoMatch) const;
 
 private:
-    std::size_t candidate(std::size_t from);
-    std::size_t folded_candidate(std::size_t from);
-    bool folded_equal(std::size_t at) const;
+    // One needle byte the scan compares at every position: the text byte,
+    // OR-ed with `mask` (0x20 for a letter when case is ignored), must be
+    // `value`. For a letter that is exactly "either case of it".
+    struct Probe {
+        std::size_t offset = 0;
+        unsigned char value = 0;
+        unsigned char mask = 0;
+    };
+
+    std::size_t candidate(std::size_t from, std::size_t end) const;
+    bool equal_at(std::size_t at) const;
 
     std::string_view text_;
     std::string_view needle_;
     bool ignore_case_;
-    // Case-folded search: the needle byte looked up with memchr and its offset
-    // in the needle; for an all-letter needle both cases of its first byte are
-    // looked up and the next hit of each is remembered.
-    std::size_t anchor_ = kNoMatch;
-    unsigned char lower_ = 0;
-    unsigned char upper_ = 0;
-    std::size_t next_lower_ = 0;
-    std::size_t next_upper_ = 0;
-    bool lower_known_ = false;
-    bool upper_known_ = false;
+    // The two rarest needle bytes (the same one twice for a one-byte
+    // needle): a position where both fit is worth comparing in full.
+    Probe first_;
+    Probe second_;
 };
 
 }  // namespace lanyi::detail

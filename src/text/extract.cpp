@@ -1,8 +1,10 @@
 #include "text/extract.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "text/char_search.h"
 #include "text/code_page.h"
 #include "text/text_ops.h"
 
@@ -13,24 +15,53 @@ namespace {
 // "#引号" in GBK.
 constexpr std::string_view kQuotePlaceholder = "#\xD2\xFD\xBA\xC5";
 
-GbkText with_quotes(const GbkText& marker) {
-    if (marker.view().find(kQuotePlaceholder) == std::string_view::npos) return marker;
-    return gbk_replace(marker, GbkText(kQuotePlaceholder), GbkText("\""), 1, kAll, true);
+// The marker with "#引号" made a double quote: the marker's own bytes when it
+// has none, else the bytes kept in `buffer`.
+std::string_view with_quotes(const GbkText& marker, GbkText& buffer) {
+    if (marker.view().find(kQuotePlaceholder) == std::string_view::npos) return marker.view();
+    buffer = gbk_replace(marker, GbkText(kQuotePlaceholder), GbkText("\""), 1, kAll, true);
+    return buffer.view();
 }
 
 }  // namespace
 
+TextBetween::TextBetween(std::string_view text, std::string_view start_marker, std::string_view end_marker,
+                         bool ignore_case)
+    : text_(text),
+      start_size_(start_marker.size()),
+      end_empty_(end_marker.empty()),
+      start_(text, start_marker, ignore_case),
+      end_(text, end_marker, ignore_case) {}
+
+std::string_view TextBetween::in(std::size_t begin, std::size_t end) const {
+    end = std::min(end, text_.size());
+    if (begin >= end) return {};
+    // An empty start marker is found where the range begins; an empty end
+    // marker before any text, which leaves nothing between.
+    std::size_t p = start_size_ == 0 ? begin : start_.next(begin, end);
+    if (p == detail::kNoMatch) return {};
+    p += start_size_;
+    if (p >= end || end_empty_) return {};
+    const std::size_t q = end_.next(p, end);
+    if (q == detail::kNoMatch) return {};
+    return text_.substr(p, q - p);
+}
+
+std::string_view text_between_view(std::string_view text, std::string_view start_marker,
+                                   std::string_view end_marker, std::size_t from, bool ignore_case) {
+    return TextBetween(text, start_marker, end_marker, ignore_case).in(from, text.size());
+}
+
 GbkText text_between(const GbkText& text, const GbkText& start_marker, const GbkText& end_marker,
                      int start, bool case_sensitive) {
-    const GbkText open = with_quotes(start_marker);
-    const GbkText close = with_quotes(end_marker);
-    const bool ignore_case = !case_sensitive;
-    int p = gbk_find(text, open, start, ignore_case);
-    if (p == -1) return {};
-    p += gbk_length(open);  // found, so p stays within length + 1
-    int q = gbk_find(text, close, p, ignore_case);
-    if (q == -1) return {};
-    return gbk_mid(text, p, q - p);
+    GbkText open_buffer, close_buffer;
+    const std::string_view open = with_quotes(start_marker, open_buffer);
+    const std::string_view close = with_quotes(end_marker, close_buffer);
+    std::size_t from = start <= 1 ? 0 : static_cast<std::size_t>(start) - 1;
+    // As the search it stands on: an empty start marker is found at the
+    // text's first byte, wherever the search was to start.
+    if (open.empty() && from < text.size()) from = 0;
+    return GbkText(text_between_view(text.view(), open, close, from, !case_sensitive));
 }
 
 GbkText url_encode(const GbkText& text, bool pass_through, bool as_utf8) {

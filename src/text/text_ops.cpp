@@ -151,27 +151,31 @@ bool gbk_is_blank(const GbkText& text) {
     return for_each_non_space(text.view(), [](std::size_t, std::size_t) { return false; });
 }
 
-std::vector<GbkText> gbk_split(const GbkText& text, const GbkText& delimiter, int max_pieces) {
-    std::vector<GbkText> pieces;
-    const std::string_view t = text.view();
-    if (t.empty() || max_pieces == 0) return pieces;
+std::vector<std::string_view> gbk_split_views(std::string_view text, std::string_view delimiter, int max_pieces) {
+    std::vector<std::string_view> pieces;
+    if (text.empty() || max_pieces == 0) return pieces;
     if (delimiter.empty()) {
         pieces.push_back(text);
         return pieces;
     }
     const std::size_t limit =
         max_pieces < 0 ? SIZE_MAX : static_cast<std::size_t>(max_pieces);
-    CharSearcher searcher(t, delimiter.view(), false);
+    CharSearcher searcher(text, delimiter, false);
     std::size_t piece_start = 0;
     while (true) {
         std::size_t hit = searcher.next(piece_start);
         if (hit == kNoMatch) break;
-        pieces.emplace_back(t.substr(piece_start, hit - piece_start));
+        pieces.push_back(text.substr(piece_start, hit - piece_start));
         piece_start = hit + delimiter.size();
         if (pieces.size() == limit) return pieces;
     }
-    if (piece_start < t.size()) pieces.emplace_back(t.substr(piece_start));
+    if (piece_start < text.size()) pieces.push_back(text.substr(piece_start));
     return pieces;
+}
+
+std::vector<GbkText> gbk_split(const GbkText& text, const GbkText& delimiter, int max_pieces) {
+    const std::vector<std::string_view> views = gbk_split_views(text.view(), delimiter.view(), max_pieces);
+    return std::vector<GbkText>(views.begin(), views.end());
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "text/gbk_text.h"
@@ -37,6 +38,9 @@ bool gbk_is_blank(const GbkText& text);
 // max_pieces < 0 means unlimited.
 std::vector<GbkText> gbk_split(const GbkText& text, const GbkText& delimiter = GbkText(","),
                                int max_pieces = kAll);
+// The same pieces as views into `text`, which must outlive them.
+std::vector<std::string_view> gbk_split_views(std::string_view text, std::string_view delimiter,
+                                              int max_pieces = kAll);
 
 GbkText gbk_upper(const GbkText& text);
 GbkText gbk_lower(const GbkText& text);

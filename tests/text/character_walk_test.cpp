@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/extract.h"
 #include "text/text_ops.h"
 #include "gbk_printer.h"
 
@@ -105,23 +106,27 @@ std::string walk_remove_spaces(std::string_view t) {
 
 class CharacterWalk : public testing::Test {
 protected:
-    std::string random_text(std::size_t max_length) {
-        static constexpr char kBytes[] = {'a', 'A', 'b', 'B', ',', ' ', '<', '\xB0', '\xA1', '\x80', '\xFF'};
+    std::string random_text(std::size_t max_length, std::string_view bytes = kBytes) {
         std::uniform_int_distribution<std::size_t> length(0, max_length);
-        std::uniform_int_distribution<std::size_t> pick(0, sizeof kBytes - 1);
+        std::uniform_int_distribution<std::size_t> pick(0, bytes.size() - 1);
         std::string text(length(random_), ' ');
-        for (char& c : text) c = kBytes[pick(random_)];
+        for (char& c : text) c = bytes[pick(random_)];
         return text;
     }
 
     // Often a piece of the text itself, so that matches occur.
-    std::string random_needle(const std::string& text) {
+    std::string random_needle(const std::string& text, std::size_t max_length = 4) {
         if (!text.empty() && random_() % 2 == 0) {
             std::size_t at = random_() % text.size();
-            return text.substr(at, 1 + random_() % 4);
+            return text.substr(at, 1 + random_() % max_length);
         }
-        return random_text(4);
+        return random_text(max_length);
     }
+
+    static constexpr std::string_view kBytes{"aAbB, <\xB0\xA1\x80\xFF", 11};
+    // Also the neighbours of the letter ranges ('@', '[', '`', '{') and a
+    // pair of lead-range bytes one case bit apart, none of which fold.
+    static constexpr std::string_view kWideBytes{"aAzZ@[`{\"<\xC1\xE1\xB0\xA1\x80\xFF", 16};
 
     int random_start(const std::string& text) {
         return static_cast<int>(random_() % (text.size() + 4)) - 2;
@@ -140,6 +145,44 @@ TEST_F(CharacterWalk, FindMatchesTheWalk) {
                   walk_find(text, needle, start, ignore_case))
             << testing::PrintToString(GbkText(text)) << " needle " << testing::PrintToString(GbkText(needle))
             << " start " << start << " ignore_case " << ignore_case;
+    }
+}
+
+// Texts long enough for the search's sixteen-byte steps and their tails, with
+// needles long enough that the two bytes it looks for first lie apart.
+TEST_F(CharacterWalk, FindInLongTextsMatchesTheWalk) {
+    for (int i = 0; i < 30000; ++i) {
+        std::string text = random_text(100, kWideBytes);
+        std::string needle = random_needle(text, 24);
+        int start = random_start(text);
+        bool ignore_case = i % 2 == 1;
+        ASSERT_EQ(gbk_find(GbkText(text), GbkText(needle), start, ignore_case),
+                  walk_find(text, needle, start, ignore_case))
+            << testing::PrintToString(GbkText(text)) << " needle " << testing::PrintToString(GbkText(needle))
+            << " start " << start << " ignore_case " << ignore_case;
+    }
+}
+
+// Cutting from a range of a text finds what cutting from a copy of the range
+// finds, when the range begins at a character start.
+TEST_F(CharacterWalk, TextBetweenOverARangeMatchesTheRangeAlone) {
+    for (int i = 0; i < 20000; ++i) {
+        const std::string text = random_text(80, kWideBytes);
+        const std::string open = random_needle(text, 3);
+        const std::string close = random_needle(text, 2);
+        std::vector<std::size_t> starts{0};
+        for (std::size_t p = 0; p < text.size(); p += lead(text[p]) ? 2 : 1) starts.push_back(p);
+        const std::size_t begin = starts[random_() % starts.size()];
+        const std::size_t end = begin + random_() % (text.size() - begin + 2);
+        const std::string range = text.substr(begin, end - begin);
+        const std::string_view cut = TextBetween(text, open, close).in(begin, end);
+        ASSERT_EQ(std::string(cut), std::string(text_between_view(range, open, close)))
+            << testing::PrintToString(GbkText(text)) << " [" << begin << ", " << end << ") open "
+            << testing::PrintToString(GbkText(open)) << " close " << testing::PrintToString(GbkText(close));
+        if (!cut.empty()) {
+            ASSERT_GE(cut.data(), text.data() + begin);
+            ASSERT_LE(cut.data() + cut.size(), text.data() + std::min(end, text.size()));
+        }
     }
 }
 
