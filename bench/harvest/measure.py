@@ -308,8 +308,23 @@ def compaction(fig, build):
                 "ms", "<", 50.0, 2)
 
 
+def best_speeds(program, repetitions=5):
+    """Bytes per second of each benchmark, the best of `repetitions` runs
+    taken in random order, so a slow moment of a shared machine falls on all
+    of them alike and the ratios hold."""
+    run = subprocess.run([program, "--benchmark_repetitions=%d" % repetitions,
+                          "--benchmark_enable_random_interleaving=true", "--benchmark_min_time=0.2",
+                          "--benchmark_format=json"], capture_output=True, text=True, check=True)
+    best = {}
+    for b in json.loads(run.stdout)["benchmarks"]:
+        if b.get("run_type") == "iteration":
+            best[b["run_name"]] = max(best.get(b["run_name"], 0.0), b["bytes_per_second"])
+    return best
+
+
 def parsing(fig, build, ratios):
-    b = bench_json(str(build / "bench" / "parse" / "parse_bench"), ".")
+    b = {name: {"bytes_per_second": speed}
+         for name, speed in best_speeds(str(build / "bench" / "parse" / "parse_bench")).items()}
     scan = b["BM_ByteScan"]["bytes_per_second"] / 1e6
     fig.add("parse.byte_scan", scan, "MB/s", ">", 0.0, 0)
     for key, name in (("BM_ParseCompanyBlocks", "harvest_company_blocks"),
