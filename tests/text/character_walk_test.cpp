@@ -135,31 +135,26 @@ protected:
     std::mt19937 random_{20240611};
 };
 
+// Short texts stress the lead-byte rule; long ones, with needles long enough
+// that the two bytes the search looks for first lie apart, also its
+// sixteen-byte steps and their tails.
 TEST_F(CharacterWalk, FindMatchesTheWalk) {
-    for (int i = 0; i < 30000; ++i) {
-        std::string text = random_text(24);
-        std::string needle = random_needle(text);
-        int start = random_start(text);
-        bool ignore_case = i % 2 == 1;
-        ASSERT_EQ(gbk_find(GbkText(text), GbkText(needle), start, ignore_case),
-                  walk_find(text, needle, start, ignore_case))
-            << testing::PrintToString(GbkText(text)) << " needle " << testing::PrintToString(GbkText(needle))
-            << " start " << start << " ignore_case " << ignore_case;
-    }
-}
-
-// Texts long enough for the search's sixteen-byte steps and their tails, with
-// needles long enough that the two bytes it looks for first lie apart.
-TEST_F(CharacterWalk, FindInLongTextsMatchesTheWalk) {
-    for (int i = 0; i < 30000; ++i) {
-        std::string text = random_text(100, kWideBytes);
-        std::string needle = random_needle(text, 24);
-        int start = random_start(text);
-        bool ignore_case = i % 2 == 1;
-        ASSERT_EQ(gbk_find(GbkText(text), GbkText(needle), start, ignore_case),
-                  walk_find(text, needle, start, ignore_case))
-            << testing::PrintToString(GbkText(text)) << " needle " << testing::PrintToString(GbkText(needle))
-            << " start " << start << " ignore_case " << ignore_case;
+    struct Case {
+        std::size_t max_text, max_needle;
+        std::string_view bytes;
+    };
+    for (const Case& c : {Case{24, 4, kBytes}, Case{100, 24, kWideBytes}}) {
+        for (int i = 0; i < 30000; ++i) {
+            std::string text = random_text(c.max_text, c.bytes);
+            std::string needle = random_needle(text, c.max_needle);
+            int start = random_start(text);
+            bool ignore_case = i % 2 == 1;
+            ASSERT_EQ(gbk_find(GbkText(text), GbkText(needle), start, ignore_case),
+                      walk_find(text, needle, start, ignore_case))
+                << testing::PrintToString(GbkText(text)) << " needle "
+                << testing::PrintToString(GbkText(needle)) << " start " << start << " ignore_case "
+                << ignore_case;
+        }
     }
 }
 
