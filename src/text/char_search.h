@@ -1,9 +1,9 @@
 // Searching GBK bytes for a needle that may only match at character starts.
 //
 // Internal to the text layer. A CharSearcher borrows the text and the needle
-// (both must outlive it) and is used by one thread. It keeps a cursor that
-// only moves forward, so a run of next() calls over one text costs time
-// linear in the text, plus the byte search itself.
+// (both must outlive it). It keeps nothing between calls, so any thread may
+// call next(); a run of calls, each from past the last match, reads the text
+// once.
 #pragma once
 
 #include <cstddef>
