@@ -20,7 +20,6 @@ ResultModel::SyncResult ResultModel::sync() {
     const std::uint64_t version = list_.version();
     if (version == synced_version_) return SyncResult::Unchanged;
     synced_version_ = version;
-    cache_fresh_ = false;
 
     const ResultList::Shape shape = list_.shape(last_shown_key_);
     const int rows = shape.rows;
@@ -30,14 +29,15 @@ ResultModel::SyncResult ResultModel::sync() {
 
     SyncResult result = SyncResult::Updated;
     if (appended_only) {
-        if (shown_rows_ > 0)
-            emit dataChanged(index(0, 0), index(shown_rows_ - 1, kColumnCount - 1));
+        repaint_changed_rows();
         if (rows > shown_rows_) {
             beginInsertRows({}, shown_rows_, rows - 1);
             shown_rows_ = rows;
             endInsertRows();
         }
     } else {
+        cache_.clear();
+        cache_reloaded_ = false;
         beginResetModel();
         shown_rows_ = rows;
         endResetModel();
@@ -47,15 +47,42 @@ ResultModel::SyncResult ResultModel::sync() {
     return result;
 }
 
+void ResultModel::repaint_changed_rows() {
+    if (shown_rows_ == 0) return;
+    if (cache_reloaded_) {
+        // The view may show rows it painted before the block moved: all of
+        // them are painted again, and the block read afresh.
+        cache_reloaded_ = false;
+        cache_ = list_.rows_cells(cache_first_, kBlockRows);
+        emit dataChanged(index(0, 0), index(shown_rows_ - 1, kColumnCount - 1));
+        return;
+    }
+    // Every row painted since the last sync came from the block: a row that
+    // changed is repainted, one that did not is left alone (fifty workers
+    // filling rows far below the view cost the GUI thread nothing).
+    if (cache_.empty()) return;
+    std::vector<std::array<GbkText, kColumnCount>> fresh = list_.rows_cells(cache_first_, kBlockRows);
+    const int known = std::min({static_cast<int>(cache_.size()), static_cast<int>(fresh.size()),
+                                shown_rows_ - cache_first_});
+    int first = -1, last = -1;
+    for (int i = 0; i < known; ++i) {
+        if (fresh[static_cast<std::size_t>(i)] == cache_[static_cast<std::size_t>(i)]) continue;
+        if (first < 0) first = i;
+        last = i;
+    }
+    cache_ = std::move(fresh);
+    if (first >= 0)
+        emit dataChanged(index(cache_first_ + first, 0), index(cache_first_ + last, kColumnCount - 1));
+}
+
 const GbkText& ResultModel::cell(int row, int column) const {
     static const GbkText none;
     const auto size = static_cast<int>(cache_.size());
-    if (!cache_fresh_ || row < cache_first_ || row >= cache_first_ + size) {
-        // The rows around the one asked for: a screenful above and below.
-        constexpr int kBefore = 32, kBlock = 128;
-        cache_first_ = std::max(0, row - kBefore);
-        cache_ = list_.rows_cells(cache_first_, kBlock);
-        cache_fresh_ = true;
+    if (row < cache_first_ || row >= cache_first_ + size) {
+        // The rows around the one asked for: a screenful above and more below.
+        cache_first_ = std::max(0, row - kRowsBefore);
+        cache_ = list_.rows_cells(cache_first_, kBlockRows);
+        cache_reloaded_ = true;
     }
     const int at = row - cache_first_;
     if (at < 0 || at >= static_cast<int>(cache_.size()) || column < 0 || column >= kColumnCount) return none;

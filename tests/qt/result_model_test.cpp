@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "qt/result_model.h"
 #include "qt_test_support.h"
@@ -63,6 +65,47 @@ TEST(ResultModelTest, SyncTellsTheViewWhatHappened) {
             EXPECT_EQ(model.index(r, kColId).data().toString().toStdString(), list.get_cell(r, kColId).str());
         EXPECT_EQ(model.sync(), R::Unchanged);
     }
+}
+
+// Rows fifty workers fill far below the view cost no repaint; a painted row
+// that changed is repainted, and so is everything once the view has moved to
+// other rows since the last sync.
+TEST(ResultModelTest, RepaintsThePaintedRowsThatChanged) {
+    ResultList list;
+    append(list, 300);
+    ResultModel model(list);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    auto paint = [&](int first, int count) {
+        for (int r = first; r < first + count; ++r) model.index(r, kColMobile).data();
+    };
+    auto sync_repaints = [&](std::function<void()> change) {
+        change();
+        changed.clear();
+        EXPECT_EQ(model.sync(), ResultModel::SyncResult::Updated);
+        std::vector<std::pair<int, int>> rows;
+        for (const auto& args : changed)
+            rows.emplace_back(args[0].value<QModelIndex>().row(), args[1].value<QModelIndex>().row());
+        return rows;
+    };
+    using Rows = std::vector<std::pair<int, int>>;
+    auto mobile = [&](int row) { return model.index(row, kColMobile).data().toString().toStdString(); };
+
+    paint(0, 20);  // the first paint reads a block: all is repainted once
+    EXPECT_EQ(sync_repaints([&] { list.set_cell(200, kColMobile, GbkText("1")); }), (Rows{{0, 299}}));
+    EXPECT_EQ(sync_repaints([&] { list.set_cell(250, kColMobile, GbkText("2")); }), Rows{});
+    EXPECT_EQ(sync_repaints([&] {
+                  list.set_cell(5, kColMobile, GbkText("3"));
+                  list.set_cell(9, kColMobile, GbkText("4"));
+              }),
+              (Rows{{5, 9}}));
+    EXPECT_EQ(mobile(5), "3");
+    EXPECT_EQ(sync_repaints([&] { append(list, 2); }), Rows{});  // new rows come as insertions
+
+    paint(240, 20);  // scrolled: a new block
+    EXPECT_EQ(sync_repaints([&] { list.set_cell(3, kColMobile, GbkText("5")); }), (Rows{{0, 301}}));
+    EXPECT_EQ(mobile(250), "2");
+    EXPECT_EQ(sync_repaints([&] { list.set_cell(245, kColMobile, GbkText("6")); }), (Rows{{245, 245}}));
+    EXPECT_EQ(mobile(3), "5");
 }
 
 TEST(ResultModelTest, RowsGoneBeforeTheNextSyncReadEmpty) {
