@@ -289,8 +289,8 @@ def gui_stall(fig, build, program, companies, limit):
              % (values.get("longest_stall_ms"), values.get("longest_stall_cpu_ms"),
                 values.get("longest_stall_waiting_for_cpu_ms")))
     # The control: the same window idle for as long. Its longest gap is the
-    # machine's own (a virtual CPU the host takes away), which no program
-    # on it can stay under.
+    # machine's own (on a shared virtual machine the host can take a CPU
+    # away for tens of milliseconds), which no work of the window causes.
     idle = run_measured([str(gui), "--idle-s", str(max(1, round(m.wall)))], env=env, timeout=limit + 120)
     idle_values = dict(line.split(": ", 1) for line in idle.output.splitlines() if ": " in line)
     fig.note("control, the same window idle for %s s: longest stall %s ms (%s ms on the CPU)"
