@@ -11,6 +11,7 @@
 #include "app/network.h"
 #include "app/phase_actions.h"
 #include "app/run_setup.h"
+#include "qt/chinese_qt_texts.h"
 #include "qt/qt_window.h"
 #include "ui/harvest_events.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 int run_window(const CommandLine& cmd, int argc, char** argv) {
     QApplication app(argc, argv);
+    install_chinese_qt_texts(app);
     Network network(cmd);
     if (!network.error().empty()) {
         std::fprintf(stderr, "lanyi-harvester: %s\n", network.error().c_str());

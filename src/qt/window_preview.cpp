@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "qt/chinese_qt_texts.h"
 #include "qt/main_window.h"
 #include "qt/qt_window.h"
 #include "ui/result_list.h"
@@ -48,6 +49,7 @@ const char* kStatus[lanyi::kStatusParts] = {" 关键字:五金", "过滤字:", "
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    lanyi::install_chinese_qt_texts(app);
     if (argc != 2) {
         std::fprintf(stderr, "usage: lanyi-window-preview OUT.png\n");
         return 2;

@@ -1,9 +1,12 @@
 // Questions, messages and the save dialog, asked from workers as the phases
 // ask them, and what becomes of them once the window closes.
 #include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include "qt/chinese_qt_texts.h"
 #include "qt_test_support.h"
 
 namespace lanyi::test {
@@ -129,6 +133,45 @@ TEST_F(DialogsTest, CancelledSaveDialogGivesNothing) {
     });
     ASSERT_TRUE(wait_until([&] { return returned.load(); }));
     EXPECT_FALSE(path.has_value());
+}
+
+// The window is Chinese throughout: Qt's own parts of its dialogs too.
+TEST_F(DialogsTest, DialogButtonsAndLabelsAreChinese) {
+    static const bool installed = install_chinese_qt_texts(*QCoreApplication::instance());
+    ASSERT_TRUE(installed) << "Qt's Chinese translation is missing (scripts/setup installs it)";
+
+    QStringList box_buttons;
+    DialogAnswerer question([&](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr);
+        box_buttons << box->button(QMessageBox::Yes)->text() << box->button(QMessageBox::No)->text();
+        box->button(QMessageBox::No)->click();
+    });
+    ask_from_worker();
+    ASSERT_TRUE(wait_until([&] { return answer.load() != -1; }));
+    worker.join();
+    ASSERT_EQ(box_buttons.size(), 2);
+    EXPECT_TRUE(box_buttons[0].contains(QStringLiteral("是"))) << box_buttons[0].toStdString();
+    EXPECT_TRUE(box_buttons[1].contains(QStringLiteral("否"))) << box_buttons[1].toStdString();
+
+    QString accept_text, cancel_text, name_label;
+    DialogAnswerer save([&](QWidget* dialog) {
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        accept_text = buttons->button(QDialogButtonBox::Save)->text();
+        cancel_text = buttons->button(QDialogButtonBox::Cancel)->text();
+        if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"))) name_label = label->text();
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    std::atomic<bool> returned{false};
+    worker = std::thread([&] {
+        window.choose_save_path(GbkText("x.csv"), QDir::tempPath().toStdString());
+        returned = true;
+    });
+    ASSERT_TRUE(wait_until([&] { return returned.load(); }));
+    EXPECT_TRUE(accept_text.contains(QStringLiteral("保存"))) << accept_text.toStdString();
+    EXPECT_TRUE(cancel_text.contains(QStringLiteral("取消"))) << cancel_text.toStdString();
+    EXPECT_TRUE(name_label.contains(QStringLiteral("文件名"))) << name_label.toStdString();
 }
 
 TEST_F(DialogsTest, ClosedWindowAnswersAtOnceOnEveryThread) {
