@@ -156,7 +156,7 @@ bool DemoSite::Server::start(int port) {
     // waits for the client's delayed acknowledgement.
     http_.set_tcp_nodelay(true);
     http_.set_keep_alive_max_count(1000000);
-    http_.set_keep_alive_timeout(2);
+    http_.set_keep_alive_timeout(std::max(site_.options_.keep_alive_s, 1));
     // A client reading a long body slowly (a sanitizer build, a loaded
     // machine) is not dropped after the library's 5 s: the fault cases decide
     // how an answer ends, not the write timeout.

@@ -57,6 +57,10 @@ struct DemoSiteOptions {
     int latency_ms = 0;  // added to every response
     int stall_ms = 120000;
     int threads = 128;
+    // How long a connection may wait for its next request, its first
+    // included, before the site closes it. stop() waits as long for a client
+    // that keeps an idle connection open.
+    int keep_alive_s = 2;
     DemoFaultRates faults;
     int fault_attempts = 0;  // 0: faults are sticky; K > 0: only the first K attempts fault
     std::int64_t huge_body_bytes = std::int64_t{100} << 20;
@@ -90,7 +94,7 @@ public:
     // Binds 127.0.0.1 and starts serving; false when the port cannot be bound.
     bool start();
     // Ends stalls and waits, then stops serving and joins every thread. A
-    // client's idle kept-alive connection holds this up for up to two seconds,
+    // client's idle kept-alive connection holds this up for up to keep_alive_s,
     // so close clients (abort or destroy a fetcher) first. A stopped site does
     // not start again; its counters and log stay readable.
     void stop();

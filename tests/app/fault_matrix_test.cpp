@@ -146,6 +146,12 @@ DemoSiteOptions options_for(const Scenario& s, std::uint64_t seed) {
     options.faults.*s.fault = 0.2;
     options.fault_attempts = s.fault_attempts;
     options.stall_ms = s.stall_ms;
+    // A sanitizer build reading a dozen huge bodies at once can take seconds
+    // per round of its network loop, and a connection it has just opened
+    // waits that long to send its request. The site's usual two seconds
+    // could then close it unread three times over, and the page would be
+    // lost for a reason outside the scenario.
+    options.keep_alive_s = 30;
     return options;
 }
 
@@ -184,9 +190,8 @@ void run_scenario(const Scenario& s) {
     if (predicted.retryable_faults == 0) {
         // No answer is worth asking for again, so the site answers each
         // request once. (The harvester may still resend a request that never
-        // reached the site: on a loaded machine it can leave a new connection
-        // unused past the site's two-second keep-alive, and the site closes
-        // it unread.)
+        // reached the site, should a new connection stay unused past the
+        // site's keep-alive and be closed unread.)
         EXPECT_EQ(site.requests_served(), predicted.requests);
     } else if (s.fault_attempts == 0) {
         EXPECT_EQ(fetch.at("retried"), 2 * predicted.retryable_faults);
