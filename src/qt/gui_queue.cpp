@@ -27,11 +27,11 @@ void GuiQueue::post(std::function<void()> function) {
     if (wake) QCoreApplication::postEvent(this, new QEvent(kWakeEvent));
 }
 
-bool GuiQueue::event(QEvent* event) {
-    if (event->type() != kWakeEvent) return QObject::event(event);
-    run_pending();
-    return true;
-}
+// Only wake-ups are ever posted here, so the event is not looked at. It was
+// built on the posting thread and handed over through Qt's own queue, whose
+// locking a race checker cannot see; not reading it keeps the hand-over
+// inside Qt.
+void GuiQueue::customEvent(QEvent*) { run_pending(); }
 
 // One function at a time, and a new wake-up allowed before each runs: a
 // function may open a dialog whose own event loop must go on running what is

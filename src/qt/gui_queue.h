@@ -24,7 +24,7 @@ public:
     bool on_gui_thread() const;
 
 protected:
-    bool event(QEvent* event) override;
+    void customEvent(QEvent* event) override;
 
 private:
     void run_pending();
