@@ -37,8 +37,9 @@ TEST(GuiQueueTest, PostsFromManyThreadsRunOnceInOrderOnTheGuiThread) {
             }
         });
     }
-    ASSERT_TRUE(wait_until([&] { return ran.load() == kPosters * kPosts; }, 120000)) << ran.load();
-    for (auto& t : posters) t.join();
+    const bool all_ran = wait_until([&] { return ran.load() == kPosters * kPosts; }, 120000);
+    for (auto& t : posters) t.join();  // posting never waits, so this returns either way
+    ASSERT_TRUE(all_ran) << ran.load();
     QCoreApplication::processEvents();
 
     EXPECT_EQ(ran.load(), kPosters * kPosts);
