@@ -1,6 +1,6 @@
 // Company-page fetches through one CurlFetcher against the in-process demo
-// site, from 1 to 50 threads at once: how the fetcher scales with its callers.
-// Reports pages per second and connections opened per request.
+// site, from 1 to 50 threads at once: how far the single network thread
+// carries. Reports pages per second and connections opened per request.
 #include <benchmark/benchmark.h>
 
 #include <atomic>

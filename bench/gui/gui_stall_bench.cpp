@@ -110,7 +110,6 @@ int main(int argc, char** argv) {
     lanyi::QtWindow window;
     lanyi::SteadyClock clock;
     auto harvest = std::make_unique<lanyi::Harvest>(window, fetcher, clock);
-    harvest->jobs.run_in_background();  // as the window does
     lanyi::HarvestEvents events(*harvest, lanyi::make_phase_actions(*harvest));
     window.set_events(&events);
     std::atomic<bool> contacts_done{false};

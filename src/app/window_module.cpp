@@ -30,7 +30,6 @@ int run_window(const CommandLine& cmd, int argc, char** argv) {
     QtWindow window;
     SteadyClock clock;
     Harvest harvest(window, network.fetcher(), clock, site_config(cmd));
-    harvest.jobs.run_in_background();
     HarvestEvents events(harvest, make_phase_actions(harvest));
     window.set_events(&events);
     window.set_on_closed([&] {

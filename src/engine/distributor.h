@@ -60,9 +60,6 @@ public:
 
     // Runs a task on a thread that the destructor joins (the search thread).
     void start_thread(std::function<void()> task) { threads_.start(std::move(task)); }
-    // Workers and threads started from now on yield to the window's thread
-    // (see ThreadGroup::set_background).
-    void run_in_background() { threads_.set_background(); }
     // Joins every thread started so far; not from one of them.
     void join_all() { threads_.join_all(); }
 

@@ -1,8 +1,5 @@
 #include "engine/thread_group.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <system_error>
 
 namespace lanyi {
@@ -47,9 +44,7 @@ void ThreadGroup::start(std::function<void()> task) {
         return true;
     });
     threads_.reserve(threads_.size() + 1);  // no failure between the start and the record
-    threads_.push_back({start_thread([task = std::move(task), finished, background = background_.load()] {
-                            // Raising one's own nice value needs no privilege.
-                            if (background) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    threads_.push_back({start_thread([task = std::move(task), finished] {
                             task();
                             finished->store(true, std::memory_order_release);
                         }),

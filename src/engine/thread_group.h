@@ -30,12 +30,6 @@ public:
 
     static constexpr std::size_t kStackBytes = std::size_t{512} << 10;
 
-    // Threads started from now on run at the lowest scheduling priority
-    // (nice 19). For a window: with fifty workers busy on a fast site, the
-    // window's thread would get a fiftieth of the CPU and fall behind for
-    // most of a second; at this priority it runs when it has work.
-    void set_background() { background_.store(true); }
-
     // Throws std::system_error when no thread can be started.
     void start(std::function<void()> task);
     // Joins every thread started so far, and any they start meanwhile.
@@ -49,7 +43,6 @@ private:
     };
     std::mutex mutex_;
     std::vector<Entry> threads_;
-    std::atomic<bool> background_{false};
 };
 
 }  // namespace lanyi

@@ -17,7 +17,7 @@
 // Transfers to one host may overlap: collecting one transfer changes only
 // the cookies it set, changed or removed, so it never undoes another's.
 //
-// Not thread-safe: CurlFetcher uses it under its lock.
+// Not thread-safe: the network thread alone uses it.
 #pragma once
 
 #include <curl/curl.h>

@@ -1,11 +1,13 @@
 // CurlFetcher: the PageFetcher that speaks HTTP, over libcurl.
 //
-// fetch() may be called from any number of threads. Each call runs its
-// transfer on the calling thread, in a TransferLane it takes from the
-// fetcher for the length of the call (a new one when every lane is in use),
-// and waits on the transfer's own sockets: the answer wakes the thread that
-// asked for it. At the deadline fetch() drops the transfer and returns the
-// empty body; the transfer owns all of its buffers.
+// One network thread owns the libcurl multi handle, the cookie jar and every
+// transfer, and drives them through a SocketLoop; no other thread calls into
+// libcurl. fetch() may be called from any number of threads:
+// it encodes the request record, queues it, and waits in its own reply slot
+// until the reply record arrives or its deadline passes. At the deadline
+// fetch() returns the empty body at once and the network thread
+// drops the transfer; the transfer owns all of its buffers, so nothing of the
+// caller is touched afterwards.
 //
 // A transport failure (connection refused or reset, a body cut short, an
 // empty reply, a send or receive error) is sent again up to twice, after 50
@@ -14,12 +16,12 @@
 // statuses, bad verbs and bodies over kMaxBodyBytes are not retried.
 //
 // Cookies set by any response are kept in one store for the fetcher's
-// lifetime and sent with later requests to the same host. Each lane keeps
-// its connections for the next call that takes it.
+// lifetime and sent with later requests to the same host. Connections are
+// kept and reused by the multi handle.
 //
 // Lifetime: the fetcher must outlive every call of fetch(). abort() may be
-// called from any thread at any time; the destructor aborts, then waits for
-// any call still on its way out.
+// called from any thread at any time; the destructor aborts, then joins the
+// network thread.
 #pragma once
 
 #include <atomic>
@@ -34,7 +36,7 @@ namespace lanyi {
 struct FetchStats {
     std::int64_t requests = 0;  // calls of fetch()
     std::int64_t failed = 0;    // calls that gave the empty body: transport error, bad verb,
-                                // time-out, abort, or libcurl not set up
+                                // time-out, abort, or no network thread
     std::int64_t retried = 0;   // requests sent again after a transport failure
 };
 

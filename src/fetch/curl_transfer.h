@@ -1,6 +1,6 @@
 // One HTTP transfer on a libcurl easy handle, built from a request record.
 //
-// Owned and used by one thread at a time: it owns the easy handle, the
+// Owned and used by the network thread alone: it owns the easy handle, the
 // header list, the URL and post data it points libcurl at, and the buffers the
 // response is read into, so dropping it mid-flight touches nobody else.
 #pragma once

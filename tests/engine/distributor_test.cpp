@@ -1,8 +1,6 @@
 #include "engine/distributor.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <algorithm>
@@ -132,35 +130,6 @@ TEST(JobDistributor, LateWorkerOfEarlierRunTakesNoNewItemAndLeavesNewRunAlone) {
     EXPECT_EQ(old_calls.load(), 1);
     EXPECT_EQ(new_calls.load(), 3);
     EXPECT_EQ(jobs.count_done(), 3);  // the late worker marked its own run, not this one
-}
-
-TEST(JobDistributor, InTheBackgroundItsThreadsYieldToOthers) {
-    // Each thread reads its own nice value: workers and the search thread
-    // alike, only those started after the switch.
-    auto nice_of_this_thread = [] { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); };
-    const int own = nice_of_this_thread();
-    JobDistributor jobs;
-    std::mutex mutex;
-    std::vector<int> before, after;
-    jobs.start_thread([&] {
-        std::lock_guard lock(mutex);
-        before.push_back(nice_of_this_thread());
-    });
-    jobs.join_all();
-    jobs.run_in_background();
-    jobs.start_thread([&] {
-        std::lock_guard lock(mutex);
-        after.push_back(nice_of_this_thread());
-    });
-    jobs.distribute(
-        [&](std::int32_t) {
-            std::lock_guard lock(mutex);
-            after.push_back(nice_of_this_thread());
-        },
-        4, 4);
-    jobs.join_all();
-    EXPECT_EQ(before, std::vector<int>{own});
-    EXPECT_EQ(after, std::vector<int>(5, 19));
 }
 
 }  // namespace

@@ -276,8 +276,8 @@ TEST(CurlFetcher, StalledFetchEndsAtItsDeadline) {
     CurlFetcher fetcher;
     auto started = Clock::now();
     {
-        // The request and its texts die right after the call; the dropped
-        // transfer must not touch them afterwards (checked under ASan).
+        // The request and its texts die right after the call; the network
+        // thread must not touch them afterwards (checked under ASan).
         auto request = std::make_unique<FetchRequest>(
             request_for("http://127.0.0.1:" + std::to_string(site->port()) + "/stall"));
         request->timeout_seconds = 1;
@@ -333,7 +333,7 @@ TEST(CurlFetcher, AbortEndsAWaitWithoutDeadlineAndEveryLaterFetch) {
     EXPECT_EQ(fetcher.stats().failed, 2);
 }
 
-TEST(CurlFetcher, FiftyThreadsAtOnceReuseTheirConnections) {
+TEST(CurlFetcher, FiftyThreadsShareOneNetworkThreadAndReuseConnections) {
     DemoSiteOptions options;
     options.companies = 100;
     auto site = started_site(options);
