@@ -6,14 +6,16 @@
 // contact phase, is the longest time the window could not answer the user.
 //
 //   gui_stall_bench --proxy HOST:PORT [--threads N] [--keyword K] [--region R]
-//                   [--heartbeat-ms 5] [--limit-s 900]
-//   gui_stall_bench --idle-s S [--heartbeat-ms 5]
+//                   [--heartbeat-ms 5] [--limit-s 900] [--list-stalls-ms MS]
+//   gui_stall_bench --idle-s S [--heartbeat-ms 5] [--list-stalls-ms MS]
 //
 // --idle-s is the control: the same window and heartbeat for S seconds with
 // nothing to do, so the longest gap is what the machine alone costs (on a
 // shared virtual machine a CPU can be taken away for tens of milliseconds).
 // Beside each gap's length it prints the GUI thread's CPU time in that gap
-// and its time runnable but waiting for a CPU.
+// and its time runnable but waiting for a CPU. --list-stalls-ms also prints
+// each gap longer than MS as it happens, with when it ended: the machine's
+// own stalls show as a rhythm the harvest does not have.
 //
 // Prints "name: value" lines. Runs on any Qt platform; the benchmark script
 // uses offscreen. Exit status 1 when the harvest did not end within the limit.
@@ -49,6 +51,7 @@ struct Options {
     int heartbeat_ms = 5;
     int limit_s = 900;
     int idle_s = 0;
+    int list_stalls_ms = 0;  // print every gap longer than this; 0: none
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -62,6 +65,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (name == "--heartbeat-ms") o.heartbeat_ms = std::max(1, std::atoi(value.c_str()));
         else if (name == "--limit-s") o.limit_s = std::max(1, std::atoi(value.c_str()));
         else if (name == "--idle-s") o.idle_s = std::max(1, std::atoi(value.c_str()));
+        else if (name == "--list-stalls-ms") o.list_stalls_ms = std::max(0, std::atoi(value.c_str()));
         else return false;
     }
     return argc % 2 == 1 && (!o.proxy.empty() || o.idle_s > 0);
@@ -98,8 +102,8 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: gui_stall_bench --proxy HOST:PORT [--threads N] [--keyword K] "
-                             "[--region R] [--heartbeat-ms MS] [--limit-s S]\n"
-                             "       gui_stall_bench --idle-s S [--heartbeat-ms MS]\n");
+                             "[--region R] [--heartbeat-ms MS] [--limit-s S] [--list-stalls-ms MS]\n"
+                             "       gui_stall_bench --idle-s S [--heartbeat-ms MS] [--list-stalls-ms MS]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -126,6 +130,7 @@ int main(int argc, char** argv) {
     control<QCheckBox>(window, "选择框_导出提示")->setChecked(false);
     QPushButton* start = control<QPushButton>(window, "按钮_开始公司");
 
+    Clock::time_point began;
     Clock::duration longest{0};
     Clock::time_point longest_ended;
     std::chrono::nanoseconds longest_cpu{0};
@@ -140,6 +145,12 @@ int main(int argc, char** argv) {
         const Clock::time_point now = Clock::now();
         const std::chrono::nanoseconds cpu = thread_cpu();
         const std::chrono::nanoseconds run_delay = thread_run_delay();
+        if (options.list_stalls_ms > 0 && now - last > std::chrono::milliseconds(options.list_stalls_ms))
+            std::printf("stall: %.1f ms, %.1f ms on the CPU, %.1f ms waiting for one, ended at %.3f s\n",
+                        std::chrono::duration<double, std::milli>(now - last).count(),
+                        std::chrono::duration<double, std::milli>(cpu - last_cpu).count(),
+                        std::chrono::duration<double, std::milli>(run_delay - last_run_delay).count(),
+                        std::chrono::duration<double>(now - began).count());
         if (now - last > longest) {
             longest = now - last;
             longest_ended = now;
@@ -167,7 +178,7 @@ int main(int argc, char** argv) {
     // The user clicks on a window already drawn: its first layout and paint
     // (fonts loaded and all) are not part of the harvest.
     QCoreApplication::processEvents();
-    const Clock::time_point began = Clock::now();
+    began = Clock::now();
     QTimer::singleShot(0, [&] {
         last = Clock::now();
         last_cpu = thread_cpu();
