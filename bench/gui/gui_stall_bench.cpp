@@ -13,9 +13,11 @@
 // nothing to do, so the longest gap is what the machine alone costs (on a
 // shared virtual machine a CPU can be taken away for tens of milliseconds).
 // Beside each gap's length it prints the GUI thread's CPU time in that gap
-// and its time runnable but waiting for a CPU. --list-stalls-ms also prints
-// each gap longer than MS as it happens, with when it ended: the machine's
-// own stalls show as a rhythm the harvest does not have.
+// and its time runnable but waiting for a CPU (on a virtual machine the
+// time the host stops the whole guest is charged to whatever was running,
+// so either can overcount). --list-stalls-ms also prints each gap longer
+// than MS as it happens, with when it ended: the machine's own stalls show
+// as a rhythm the harvest does not have.
 //
 // Prints "name: value" lines. Runs on any Qt platform; the benchmark script
 // uses offscreen. Exit status 1 when the harvest did not end within the limit.
