@@ -16,6 +16,7 @@
 
 #include "fetch/cookie_jar.h"
 #include "fetch/curl_transfer.h"
+#include "fetch/fetch_limits.h"
 #include "fetch/handoff.h"
 #include "fetch/reply_slot.h"
 #include "fetch/socket_loop.h"
@@ -27,11 +28,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 using Deadline = std::optional<SteadyClock::time_point>;
-
-// A transport failure is sent again after these pauses, one per retry.
-constexpr std::chrono::milliseconds kRetryBackoff[] = {std::chrono::milliseconds(50),
-                                                       std::chrono::milliseconds(150)};
-constexpr int kMaxRetries = static_cast<int>(std::size(kRetryBackoff));
 
 // A body this far along may be one libcurl reads in several goes (see
 // SocketLoop::Round::EveryTransfer); pages are far smaller.

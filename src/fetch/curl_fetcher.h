@@ -33,13 +33,6 @@
 
 namespace lanyi {
 
-struct FetchStats {
-    std::int64_t requests = 0;  // calls of fetch()
-    std::int64_t failed = 0;    // calls that gave the empty body: transport error, bad verb,
-                                // time-out, abort, or no network thread
-    std::int64_t retried = 0;   // requests sent again after a transport failure
-};
-
 class CurlFetcher : public PageFetcher {
 public:
     CurlFetcher();

@@ -6,51 +6,6 @@
 
 namespace lanyi {
 
-namespace {
-
-bool is_host_byte(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-           c == '-' || c == '_';
-}
-
-// A blank text (only ASCII or full-width spaces) counts as absent.
-std::string unless_blank(const GbkText& text) {
-    return gbk_is_blank(text) ? std::string() : text.str();
-}
-
-std::string trim_ascii_spaces(std::string_view text) {
-    std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    std::size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
-}  // namespace
-
-std::string curl_url_for(const GbkText& url) {
-    GbkText host = url_host(url);
-    int port = url_port(url);
-    GbkText path = url_path(url);
-    if (host.empty() || port < 1 || port > 65535) return {};
-    for (unsigned char c : host.view())
-        if (!is_host_byte(c)) return {};
-    std::string out = "http://";
-    out += host.view();
-    out += ':';
-    out += std::to_string(port);
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (unsigned char c : path.view()) {
-        if (c <= 0x20 || c >= 0x7F) {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 std::unique_ptr<CurlTransfer> CurlTransfer::create(const RequestRecord& record, const CookieJar& cookies,
                                                    CURL* spare) {
     std::unique_ptr<CurlTransfer> transfer(new CurlTransfer);
@@ -76,19 +31,11 @@ bool CurlTransfer::setup(const RequestRecord& record, const CookieJar& cookies) 
     std::optional<HttpVerb> verb = parse_verb(record.verb);
     if (!verb) return false;
     verb_ = *verb;
-    url_ = curl_url_for(record.url);
+    url_ = http_url_for(record.url);
     if (url_.empty()) return false;
 
-    // Header text: cut into lines at LF (a CR before it dropped), so no line
-    // can smuggle a line break into the request.
     GbkText text = build_request_headers(record.extra_headers, record.url, *verb, record.post_data);
-    std::string_view rest = text.view();
-    while (!rest.empty()) {
-        std::size_t lf = rest.find('\n');
-        std::string_view line = rest.substr(0, lf);
-        rest = lf == std::string_view::npos ? std::string_view() : rest.substr(lf + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.find('\r') != std::string_view::npos || line.empty()) continue;
+    for (std::string_view line : request_header_lines(text.view())) {
         curl_slist* grown = curl_slist_append(header_lines_, std::string(line).c_str());
         if (!grown) return false;
         header_lines_ = grown;
@@ -101,7 +48,7 @@ bool CurlTransfer::setup(const RequestRecord& record, const CookieJar& cookies) 
     const bool fresh_handle = easy_ == nullptr;
     if (fresh_handle) easy_ = curl_easy_init();
     if (!easy_) return false;
-    proxy_ = trim_ascii_spaces(unless_blank(record.proxy));
+    proxy_ = proxy_host_port(record.proxy);
     if (!proxy_.empty()) proxy_ = "http://" + proxy_;
     user_name_ = unless_blank(record.user_name);
     password_ = unless_blank(record.password);

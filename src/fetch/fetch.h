@@ -31,6 +31,14 @@ struct FetchResult {
 
 inline constexpr int kDefaultFetchTimeoutSeconds = 90;
 
+// What an HTTP fetcher has done so far.
+struct FetchStats {
+    std::int64_t requests = 0;  // calls of fetch()
+    std::int64_t failed = 0;    // calls that gave the empty body: transport error, bad verb,
+                                // time-out, abort, or no network thread
+    std::int64_t retried = 0;   // requests sent again after a transport failure
+};
+
 // Anything that can answer a FetchRequest. The harvest phases hold one by
 // reference, so tests can put a fake in place of the network.
 // fetch() is called from many threads at once.

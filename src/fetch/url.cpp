@@ -21,6 +21,11 @@ HostSpan find_host(const GbkText& url) {
     return {start, gbk_find(url, kSlash, start, false)};
 }
 
+bool is_host_byte(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_';
+}
+
 }  // namespace
 
 GbkText url_host(const GbkText& url, int flags) {
@@ -50,6 +55,30 @@ int url_port(const GbkText& url) {
     int colon = gbk_find(host_port, kColon, 1, false);
     if (colon == -1) return 80;
     return real_to_int(gbk_to_number(gbk_mid(host_port, colon + 1, INT_MAX)));
+}
+
+std::string http_url_for(const GbkText& url) {
+    GbkText host = url_host(url);
+    int port = url_port(url);
+    GbkText path = url_path(url);
+    if (host.empty() || port < 1 || port > 65535) return {};
+    for (unsigned char c : host.view())
+        if (!is_host_byte(c)) return {};
+    std::string out = "http://";
+    out += host.view();
+    out += ':';
+    out += std::to_string(port);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (unsigned char c : path.view()) {
+        if (c <= 0x20 || c >= 0x7F) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 }  // namespace lanyi

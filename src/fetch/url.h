@@ -2,6 +2,8 @@
 // search. Never fails: a malformed URL yields odd pieces. Pure functions.
 #pragma once
 
+#include <string>
+
 #include "text/gbk_text.h"
 
 namespace lanyi {
@@ -14,5 +16,10 @@ GbkText url_host(const GbkText& url, int flags = 0);
 GbkText url_path(const GbkText& url);
 // The port, 80 when the URL names none.
 int url_port(const GbkText& url);
+
+// "http://host:port/path" from a fetch URL split the way every fetch splits
+// it; empty when the host or port cannot name a server. Bytes a request line
+// cannot carry (controls, space, bytes of 0x80 and above) are percent-encoded.
+std::string http_url_for(const GbkText& url);
 
 }  // namespace lanyi
