@@ -1,46 +1,10 @@
 #include "export/export_csv.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <random>
-#include <string_view>
-
+#include "export/atomic_file.h"
 #include "export/csv.h"
 #include "text/text_ops.h"
 
 namespace lanyi {
-
-namespace {
-
-constexpr int kTempNameAttempts = 16;
-
-std::string temp_name_beside(const std::string& path) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::random_device random;
-    std::string name = path + ".tmp-";
-    for (int i = 0; i < 4; ++i) {
-        const unsigned bits = random();
-        for (int k = 0; k < 4; ++k) name += hex[(bits >> (4 * k)) & 0xF];
-    }
-    return name;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-}  // namespace
 
 GbkText proposed_file_name(const SearchInputs& inputs) {
     static const GbkText dash("-");
@@ -49,23 +13,9 @@ GbkText proposed_file_name(const SearchInputs& inputs) {
 }
 
 bool write_csv_file(const ResultList& list, const std::string& path) {
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
-        temp = temp_name_beside(path);
-        // 0666 before the umask: the file gets the mode any new file would get.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    const bool written =
-        write_csv_text(list, [fd](std::string_view piece) { return write_all(fd, piece); }) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    AtomicFile file(path);
+    if (!file.ok()) return false;
+    return write_csv_text(list, [&file](std::string_view piece) { return file.write(piece); }) && file.commit();
 }
 
 bool export_csv(Harvest& harvest) {

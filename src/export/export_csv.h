@@ -17,16 +17,18 @@ namespace lanyi {
 // keyword + "-" + region + "-" + filter word + ".csv", unchanged otherwise.
 GbkText proposed_file_name(const SearchInputs& inputs);
 
-// The XDG desktop directory when it exists, else $HOME/Desktop when it
-// exists, else $HOME.
+// The user's desktop folder, UTF-8: the XDG desktop directory when it
+// exists, else $HOME/Desktop when it exists, else $HOME
+// (desktop_folder_xdg.cpp); on Windows the known folder Desktop
+// (desktop_folder_win.cpp). Empty when there is none.
 std::string desktop_folder();
-// The same from the given home and config folder ($XDG_CONFIG_HOME; empty
-// means home + "/.config").
+// The XDG rule from the given home and config folder ($XDG_CONFIG_HOME;
+// empty means home + "/.config"). Not on Windows.
 std::string desktop_folder(const std::string& home, const std::string& config_home);
 
-// Writes the list's CSV text as GBK bytes without a byte-order mark. The file
-// is replaced whole or left as it was: the text goes to a temporary file
-// beside it, which is then renamed over it. False when that failed.
+// Writes the list's CSV text as GBK bytes without a byte-order mark to a
+// UTF-8 path. The file is replaced whole or left as it was (AtomicFile).
+// False when that failed.
 bool write_csv_file(const ResultList& list, const std::string& path);
 
 // Nothing when the list is empty or the dialog is cancelled; otherwise writes

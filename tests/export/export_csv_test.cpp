@@ -10,6 +10,7 @@
 
 #include "export/csv.h"
 #include "fake_fetcher.h"
+#include "temp_dir.h"
 #include "text/code_page.h"
 #include "ui/headless_window.h"
 
@@ -18,31 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "lanyi-export-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string make(const std::string& sub) const {
-        fs::create_directories(path_ + "/" + sub);
-        return path_ + "/" + sub;
-    }
-    void write(const std::string& sub, const std::string& text) const {
-        std::ofstream(path_ + "/" + sub, std::ios::binary) << text;
-    }
-
-private:
-    std::string path_;
-};
+using testing_support::TempDir;
 
 std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(TempDir::utf8(path), std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -50,7 +30,7 @@ std::string read_file(const std::string& path) {
 
 int entries_in(const std::string& dir) {
     int n = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(TempDir::utf8(dir))) ++n;
     return n;
 }
 
@@ -58,39 +38,6 @@ TEST(ProposedFileName, JoinsTheInputsUnchanged) {
     EXPECT_EQ(gbk_to_utf8(proposed_file_name({gbk("灯"), GbkText(), gbk("广东省")})), "灯-广东省-.csv");
     EXPECT_EQ(gbk_to_utf8(proposed_file_name({gbk("led"), gbk("电子"), gbk("广东省:广州市")})),
               "led-广东省:广州市-电子.csv");
-}
-
-TEST(DesktopFolder, XdgEntryThenDesktopThenHome) {
-    TempDir home;
-    ASSERT_FALSE(home.path().empty());
-    const std::string& h = home.path();
-    EXPECT_EQ(desktop_folder(h, ""), h);  // nothing configured, no Desktop
-
-    home.make("Desktop");
-    EXPECT_EQ(desktop_folder(h, ""), h + "/Desktop");
-
-    home.make(".config");
-    home.write(".config/user-dirs.dirs",
-               "# XDG_DESKTOP_DIR=\"$HOME/Wrong\"\nXDG_DOWNLOAD_DIR=\"$HOME/Down\"\n"
-               "XDG_DESKTOP_DIR=\"$HOME/桌面\"\n");
-    EXPECT_EQ(desktop_folder(h, ""), h + "/Desktop");  // the named folder does not exist
-    home.make("桌面");
-    EXPECT_EQ(desktop_folder(h, ""), h + "/桌面");
-
-    const std::string other = home.make("cfg");
-    const std::string absolute = home.make("abs/desk");
-    home.write("cfg/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + absolute + "\"\n");
-    EXPECT_EQ(desktop_folder(h, other), absolute);
-    home.write("cfg/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOMEWORK\"\n");
-    EXPECT_EQ(desktop_folder(h, other), h + "/Desktop");
-
-    // The environment decides which home and config folder are read.
-    const char* old_home = std::getenv("HOME");
-    const std::string saved = old_home ? old_home : "";
-    setenv("HOME", h.c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(desktop_folder(), h + "/桌面");
-    if (old_home) setenv("HOME", saved.c_str(), 1);
 }
 
 class WriteCsvFile : public ::testing::Test {
@@ -118,9 +65,20 @@ TEST_F(WriteCsvFile, FailureLeavesTheOldFileAndNoTemporary) {
     EXPECT_FALSE(write_csv_file(list, dir.path() + "/missing/out.csv"));
     const std::string folder = dir.make("taken.csv");  // a folder where the file should go
     EXPECT_FALSE(write_csv_file(list, folder));
-    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_directory(TempDir::utf8(folder)));
     EXPECT_EQ(entries_in(dir.path()), 1);
     EXPECT_EQ(entries_in(folder), 0);
+}
+
+TEST_F(WriteCsvFile, APathIsUtf8OnEveryPlatform) {
+    // A Chinese name must reach the file system as itself, not as the bytes
+    // of some local code page.
+    const std::string name = "\xE5\xAF\xBC\xE5\x87\xBA-\xE5\xB9\xBF\xE4\xB8\x9C.csv";  // 导出-广东.csv
+    ASSERT_TRUE(write_csv_file(list, dir.path() + "/" + name));
+    ASSERT_EQ(entries_in(dir.path()), 1);
+    const std::u8string listed = fs::directory_iterator(TempDir::utf8(dir.path()))->path().filename().u8string();
+    EXPECT_EQ(std::string(listed.begin(), listed.end()), name);
+    EXPECT_EQ(read_file(dir.path() + "/" + name), std::string(build_csv_text(list).view()));
 }
 
 TEST(ExportCsv, DialogThenFile) {
