@@ -84,8 +84,11 @@ bool WinHttpExchange::open(const Request& request) {
     std::lock_guard lock(mutex_);
     post_ = request.post;
     body_to_send_ = request.body;
+    // The scheme's own port is left to WinHTTP, which then names none on
+    // the wire (in the Host line and a proxy's absolute target).
+    const bool usual_port = request.url.port == (request.url.scheme == "https" ? 443 : 80);
     connection_ = WinHttpConnect(request.session, widen(request.url.host).c_str(),
-                                 static_cast<INTERNET_PORT>(request.url.port), 0);
+                                 usual_port ? INTERNET_DEFAULT_PORT : static_cast<INTERNET_PORT>(request.url.port), 0);
     if (!connection_) return false;
     // The target is sent as it stands: it is percent-encoded already.
     DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
@@ -176,10 +179,14 @@ void WinHttpExchange::on_read(HINTERNET request, DWORD bytes) {
 }
 
 void WinHttpExchange::on_error(DWORD error) {
+    // Wine passes some socket errors on as they are.
     switch (error) {
     case ERROR_WINHTTP_CANNOT_CONNECT:
+    case WSAECONNREFUSED:
         return finish(ExchangeEnd::NotConnected);
     case ERROR_WINHTTP_CONNECTION_ERROR:
+    case WSAECONNRESET:
+    case WSAECONNABORTED:
     case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
     case ERROR_WINHTTP_RESEND_REQUEST:
         return finish(ExchangeEnd::BrokenOff);

@@ -112,6 +112,22 @@ TEST(HttpFetcher, LowerCaseAcceptInExtraHeadersReplacesTheDefault) {
     EXPECT_LT(index_of_prefix(lines, "Accept-Language: zh-cn"), lines.size());
 }
 
+TEST(HttpFetcher, CredentialsGoAsBasicAuthorizationWithTheFirstRequest) {
+    RawHttpServer server({ok_response("x")});
+    HttpFetcher fetcher;
+    FetchRequest request = request_for("http://127.0.0.1:" + std::to_string(server.port()) + "/private");
+    request.user_name = GbkText("user");
+    request.password = GbkText("pass");
+    EXPECT_EQ(fetcher.fetch(request).body.view(), "x");
+    request.user_name = GbkText("  ");  // blank: none
+    fetcher.fetch(request);
+    ASSERT_EQ(server.requests().size(), 2u);
+    std::vector<std::string> lines = header_lines(server.requests()[0]);
+    EXPECT_LT(index_of_prefix(lines, "Authorization: Basic dXNlcjpwYXNz"), lines.size());
+    lines = header_lines(server.requests()[1]);
+    EXPECT_EQ(index_of_prefix(lines, "Authorization"), lines.size());
+}
+
 TEST(HttpFetcher, UnknownVerbFailsWithoutSending) {
     RawHttpServer server({ok_response("x")});
     HttpFetcher fetcher;

@@ -2,10 +2,6 @@
 // header limits, against servers that misbehave in exact, countable ways.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 
 #include "demo/demo_site.h"
@@ -91,15 +87,9 @@ TEST(FetchRetries, PostIsSentAgainOnlyWhenItNeverReachedTheServer) {
 }
 
 int unused_loopback_port() {
-    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(probe);  // nothing listens there now: connecting is refused
-    return ntohs(address.sin_port);
+    int port = 0;
+    testing::close_socket(testing::listen_on_loopback(port));  // nothing listens there now: connecting is refused
+    return port;
 }
 
 TEST(FetchRetries, RefusedConnectionIsTriedThreeTimesThenGivesTheEmptyBody) {
