@@ -274,6 +274,11 @@ void DemoSite::stop() {
     stopped_ = true;
 }
 
+std::int64_t DemoSite::connections_accepted() const { return connections_.load(); }
+std::int64_t DemoSite::requests_served() const { return requests_.load(); }
+std::int64_t DemoSite::peak_concurrent_requests() const { return peak_.load(); }
+std::int64_t DemoSite::huge_body_bytes_sent() const { return huge_bytes_sent_.load(); }
+
 std::vector<DemoSeenRequest> DemoSite::recent_requests() const {
     return server_ ? server_->recent() : std::vector<DemoSeenRequest>{};
 }

@@ -21,6 +21,9 @@
 // Threads: start(), stop() and the destructor on one owning thread; the
 // counters and recent_requests() from any thread. Requests are served on the
 // site's own thread pool, sized so that many slow requests run at once.
+//
+// The Windows tests, which cannot build the server, reach a site served by a
+// Linux process through this same class (tests/support/remote_demo_site.cpp).
 #pragma once
 
 #include <atomic>
@@ -60,12 +63,12 @@ public:
     void stop();
 
     int port() const { return port_; }
-    std::int64_t connections_accepted() const { return connections_.load(); }
-    std::int64_t requests_served() const { return requests_.load(); }
+    std::int64_t connections_accepted() const;
+    std::int64_t requests_served() const;
     // The most requests that were being answered at one moment.
-    std::int64_t peak_concurrent_requests() const { return peak_.load(); }
+    std::int64_t peak_concurrent_requests() const;
     // Body bytes handed to the network for huge-body faults, all requests together.
-    std::int64_t huge_body_bytes_sent() const { return huge_bytes_sent_.load(); }
+    std::int64_t huge_body_bytes_sent() const;
     // The most recent requests (up to 256), oldest first.
     std::vector<DemoSeenRequest> recent_requests() const;
 
