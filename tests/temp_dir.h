@@ -15,7 +15,7 @@ public:
         namespace fs = std::filesystem;
         std::random_device random;
         for (int attempt = 0; attempt < 16 && path_.empty(); ++attempt) {
-            const fs::path candidate = fs::temp_directory_path() / ("lanyi-export-" + std::to_string(random()));
+            const fs::path candidate = fs::temp_directory_path() / ("lanyi-test-" + std::to_string(random()));
             std::error_code ec;
             if (fs::create_directory(candidate, ec)) path_ = candidate.generic_string();
         }

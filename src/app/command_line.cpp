@@ -62,6 +62,8 @@ const char* usage_text() {
            "  lanyi-harvester --help\n"
            "\n"
            "  --demo          harvest from the built-in demo site (no internet needed)\n"
+           "  --demo-in-process  the demo site's pages without any socket (what --demo\n"
+           "                  does on Windows)\n"
            "  --threads N     worker threads, 1 to 50 (default 10)\n"
            "  --timeout S     fetch time-out of the company search in seconds (default 10)\n"
            "  --require LIST  comma list of fields a row must have: contact, mobile,\n"
@@ -101,6 +103,8 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
             if (cmd.mode != RunMode::Help) cmd.mode = RunMode::Headless;
         } else if (a == "--demo") {
             cmd.demo = true;
+        } else if (a == "--demo-in-process") {
+            cmd.demo = cmd.demo_in_process = true;
         } else if (a == "--no-swap") {
             cmd.swap_numbers = false;
         } else if (a == "--no-strong-mobile") {

@@ -1,6 +1,6 @@
 // The command line: what the user asked for, parsed without side effects.
 //
-//   lanyi-harvester [--demo] [--proxy HOST:PORT] [--search-host HOST]
+//   lanyi-harvester [--demo | --demo-in-process] [--proxy HOST:PORT] [--search-host HOST]
 //                   [--shop-suffix SUFFIX] [--threads N] [--timeout S]
 //       opens the window.
 //   lanyi-harvester --headless --keyword K --region R [--filter F] [--threads N]
@@ -32,6 +32,7 @@ struct RequiredFields {
 struct CommandLine {
     RunMode mode = RunMode::Window;
     bool demo = false;
+    bool demo_in_process = false;  // --demo-in-process: the demo pages without sockets (implies --demo)
     std::string keyword, region, filter;
     std::optional<std::string> threads, timeout;  // as typed; the boxes clamp them
     RequiredFields required;

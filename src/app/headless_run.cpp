@@ -11,6 +11,7 @@
 #include "app/phase_actions.h"
 #include "app/progress_printer.h"
 #include "app/run_setup.h"
+#include "export/atomic_file.h"
 #include "text/code_page.h"
 #include "ui/harvest_events.h"
 #include "ui/headless_window.h"
@@ -78,8 +79,9 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     window.set_status_listener([&](int, const GbkText&) { printer.mark_dirty(); });
 
     std::error_code ignored;
-    const auto before = std::filesystem::last_write_time(cmd.out, ignored);
-    const bool existed = std::filesystem::exists(cmd.out, ignored);
+    const std::filesystem::path out_path = utf8_path(cmd.out);
+    const auto before = std::filesystem::last_write_time(out_path, ignored);
+    const bool existed = std::filesystem::exists(out_path, ignored);
 
     // Every harvest thread belongs to harvest.jobs; joining them all means the
     // search, the contact phase and the export are over.
@@ -108,7 +110,7 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     printer.finish();
 
     // How much the network cost, before the summary lines.
-    const FetchStats fetched = network.fetcher().stats();
+    const FetchStats fetched = network.stats();
     const auto print_fetch_line = [&] {
         out << "fetch: requests=" << fetched.requests << " failed=" << fetched.failed
             << " retried=" << fetched.retried << "\n";
@@ -133,8 +135,8 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
         << " filtered=" << s.filtered << " valid=" << s.valid << "\n";
 
     int rows = 0;
-    const bool written = !window.save_requests().empty() && std::filesystem::exists(cmd.out, ignored) &&
-                         (!existed || std::filesystem::last_write_time(cmd.out, ignored) != before);
+    const bool written = !window.save_requests().empty() && std::filesystem::exists(out_path, ignored) &&
+                         (!existed || std::filesystem::last_write_time(out_path, ignored) != before);
     if (written) rows = window.list().row_count();
     const Snapshot c = contacts_end.value_or(Snapshot{0, 0, 0, 0, 0});
     out << "contacts: total=" << c.total << " processed=" << c.processed << " filtered=" << c.filtered

@@ -1,24 +1,35 @@
 #include "app/network.h"
 
-#include "demo/demo_site.h"
+#include "demo/demo_faults.h"
 
 namespace lanyi {
 
 Network::Network(const CommandLine& cmd) {
     if (cmd.demo) {
-        demo_ = std::make_unique<DemoSite>();
-        if (!demo_->start()) {
-            error_ = "the demo site could not start on 127.0.0.1";
-            return;
+        if (!cmd.demo_in_process) demo_server_ = start_demo_server(http_, error_);
+        if (!demo_server_ && error_.empty()) {
+            const DemoSiteOptions site;  // the pages the demo site serves by default
+            demo_pages_ = std::make_unique<DemoPageFetcher>(DemoDirectory(site.seed, site.companies));
         }
-        fetcher_.set_default_proxy("127.0.0.1:" + std::to_string(demo_->port()));
     } else if (!cmd.proxy.empty()) {
-        fetcher_.set_default_proxy(cmd.proxy);
+        http_.set_default_proxy(cmd.proxy);
     }
 }
 
 // The fetcher goes first (members are destroyed in reverse order), closing
 // its kept connections, so the demo site stops without waiting for them.
-Network::~Network() { fetcher_.abort(); }
+Network::~Network() { abort(); }
+
+PageFetcher& Network::fetcher() {
+    if (demo_pages_) return *demo_pages_;
+    return http_;
+}
+
+FetchStats Network::stats() const { return demo_pages_ ? demo_pages_->stats() : http_.stats(); }
+
+void Network::abort() {
+    http_.abort();
+    if (demo_pages_) demo_pages_->abort();
+}
 
 }  // namespace lanyi

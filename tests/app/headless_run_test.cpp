@@ -144,5 +144,36 @@ TEST_F(HeadlessHarvest, UnwritableFileIsAnErrorNotSuccess) {
     EXPECT_FALSE(run.file_written);
 }
 
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// --demo serves the pages through the demo site on loopback (Linux) or
+// in-process (Windows, or --demo-in-process): the same harvest either way.
+// One thread keeps the rows in the site's order, so the files can match.
+TEST(HeadlessDemo, InProcessPagesGiveTheSitesHarvestByteForByte) {
+    ScratchDir scratch;
+    CommandLine cmd;
+    cmd.mode = RunMode::Headless;
+    cmd.demo = true;
+    cmd.threads = "1";
+    cmd.keyword = kKeyword;
+    cmd.region = kRegion;
+    cmd.out = scratch.file("site.csv");
+    const HeadlessOutcome site = run_and_read(cmd);
+    cmd.demo_in_process = true;
+    cmd.out = scratch.file("in-process.csv");
+    const HeadlessOutcome in_process = run_and_read(cmd);
+
+    ASSERT_EQ(site.status, 0) << site.out;
+    EXPECT_EQ(in_process.status, 0);
+    EXPECT_EQ(in_process.out, site.out);  // the fetch line and both summary lines
+    EXPECT_EQ(summary(site.out, "contacts").at("rows"), 200);
+    const std::string bytes = file_bytes(scratch.file("site.csv"));
+    EXPECT_GT(bytes.size(), 10000u);
+    EXPECT_TRUE(file_bytes(scratch.file("in-process.csv")) == bytes);
+}
+
 }  // namespace
 }  // namespace lanyi

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "phase_rig.h"
+#include "temp_dir.h"
 #include "text/code_page.h"
 #include "ui/harvest_control.h"
 #include "ui/list_upkeep.h"
@@ -135,9 +135,9 @@ TEST(ContactPhase, AnIdThatIsNoHostLabelIsNeverRequested) {
 
 TEST(ContactPhase, ExportOnYesWritesOnlyAcceptedRows) {
     PhaseRig rig;
-    char dir_template[] = "/tmp/lanyi-contacts-XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    const std::string path = std::string(dir_template) + "/out.csv";
+    testing_support::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string path = dir.path() + "/out.csv";
     rig.window.set_question_policy([](const GbkText&, const GbkText&) { return true; });
     rig.window.set_save_path(path);
     rig.window.set_checked(CheckBox::RequireContact, true);
@@ -150,13 +150,12 @@ TEST(ContactPhase, ExportOnYesWritesOnlyAcceptedRows) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
+    in.close();
     const std::string text = gbk_to_utf8(GbkText(bytes.str()));
     EXPECT_EQ(text,
               "序,ID,公司名,联系人,手机,电话,传真,邮箱,QQ,地址\r\n"
               "1,a1,公司a1,甲,,,,,,\r\n"
               "2,c3,公司c3,丙,,,,,,\r\n");
-    std::remove(path.c_str());
-    rmdir(dir_template);
 }
 
 TEST(ContactPhase, JobsWriteToTheirOwnCompanyWhileCompactionMovesRows) {
