@@ -60,10 +60,14 @@ std::vector<std::string> split_tabs(const std::string& line) {
     return parts;
 }
 
-// One connection: one site, from "start" to "stop" or the hang-up.
+// One connection: one site, from "start" to "stop" or the hang-up. "stop" is
+// answered at once and the site stops meanwhile: it waits for its clients'
+// idle kept-alive connections, and WinHTTP under Wine keeps its own for half
+// a minute whatever the client does. Its counters and log stay readable.
 void serve_client(Socket client) {
     std::string pending, line;
     std::unique_ptr<DemoSite> site;
+    std::thread stopping;
     while (read_line(client, pending, line)) {
         const std::vector<std::string> parts = split_tabs(line);
         const std::string& command = parts[0];
@@ -90,14 +94,15 @@ void serve_client(Socket client) {
             const std::string log = encode_seen_requests(site->recent_requests());
             send_all(client, "ok " + std::to_string(log.size()) + "\n" + log);
         } else if (command == "stop") {
-            if (site) site->stop();
+            if (site && !stopping.joinable()) stopping = std::thread([&site] { site->stop(); });
             send_all(client, "ok\n");
         } else {
             send_all(client, "error unknown or out of order: " + command + "\n");
         }
     }
-    site.reset();
     close_socket(client);
+    if (stopping.joinable()) stopping.join();
+    site.reset();
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // a Linux program on the same machine (Wine programs share its loopback),
 // whose port comes in LANYI_DEMO_SITE_SERVICE. Every call of the class goes
 // to the service over the site's own connection (demo_site_wire.h), so the
-// tests read the same counters and request log as on Linux.
+// tests read the same counters and request log as on Linux. One difference:
+// stop() returns before the site has stopped (see the service).
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
