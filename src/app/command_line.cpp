@@ -158,4 +158,16 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
     return result;
 }
 
+std::optional<int> usage_outcome(const ParseResult& parsed, std::ostream& out, std::ostream& err) {
+    if (!parsed.command) {
+        err << "lanyi-harvester: " << parsed.error << "\n\n" << usage_text();
+        return 2;
+    }
+    if (parsed.command->mode == RunMode::Help) {
+        out << usage_text();
+        return 0;
+    }
+    return std::nullopt;
+}
+
 }  // namespace lanyi

@@ -13,14 +13,10 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     const lanyi::ParseResult parsed = lanyi::parse_command_line(args);
-    if (!parsed.command) {
-        std::cerr << "lanyi-harvester: " << parsed.error << "\n\n" << lanyi::usage_text();
-        return 2;
-    }
+    if (const auto status = lanyi::usage_outcome(parsed, std::cout, std::cerr)) return *status;
     const lanyi::CommandLine& cmd = *parsed.command;
     switch (cmd.mode) {
         case lanyi::RunMode::Help:
-            std::cout << lanyi::usage_text();
             return 0;
         case lanyi::RunMode::DemoSite:
             return lanyi::run_demo_site_main(argc, argv);

@@ -26,14 +26,10 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(lanyi::wide_to_utf8(argv[i]));
     const lanyi::ParseResult parsed = lanyi::parse_command_line(args);
-    if (!parsed.command) {
-        std::cerr << "lanyi-harvester: " << parsed.error << "\n\n" << lanyi::usage_text();
-        return 2;
-    }
+    if (const auto status = lanyi::usage_outcome(parsed, std::cout, std::cerr)) return *status;
     const lanyi::CommandLine& cmd = *parsed.command;
     switch (cmd.mode) {
         case lanyi::RunMode::Help:
-            std::cout << lanyi::usage_text();
             return 0;
         case lanyi::RunMode::DemoSite:
             std::cerr << "lanyi-harvester: the demo site server is not part of the Windows program;\n"

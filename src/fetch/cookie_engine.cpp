@@ -5,24 +5,13 @@
 #include <charconv>
 #include <vector>
 
+#include "text/ascii.h"
+
 namespace lanyi {
 
 namespace {
 
 constexpr std::string_view kHttpOnlyPrefix = "#HttpOnly_";
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), lower);
-    return out;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
-}
 
 std::string_view trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -122,7 +111,7 @@ std::optional<Cookie> parse_set_cookie(std::string_view text, const CookieOrigin
         const std::size_t eq = attribute.find('=');
         const std::string_view key = trim(attribute.substr(0, eq));
         const std::string_view value = eq == std::string_view::npos ? std::string_view() : trim(attribute.substr(eq + 1));
-        if (equal_ignoring_case(key, "domain")) {
+        if (equal_ignoring_ascii_case(key, "domain")) {
             std::string_view domain = value;
             while (!domain.empty() && domain.front() == '.') domain.remove_prefix(1);
             if (domain.empty()) continue;
@@ -137,17 +126,17 @@ std::optional<Cookie> parse_set_cookie(std::string_view text, const CookieOrigin
                 return std::nullopt;
             cookie.domain = name;
             cookie.subdomains = true;
-        } else if (equal_ignoring_case(key, "path")) {
+        } else if (equal_ignoring_ascii_case(key, "path")) {
             if (!value.empty() && value.front() == '/') cookie.path = std::string(value);
-        } else if (equal_ignoring_case(key, "secure")) {
+        } else if (equal_ignoring_ascii_case(key, "secure")) {
             cookie.secure = true;
-        } else if (equal_ignoring_case(key, "httponly")) {
+        } else if (equal_ignoring_ascii_case(key, "httponly")) {
             cookie.http_only = true;
-        } else if (equal_ignoring_case(key, "max-age")) {
+        } else if (equal_ignoring_ascii_case(key, "max-age")) {
             long long seconds = 0;
             const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
             if (error == std::errc() && stop == value.data() + value.size()) max_age = seconds;
-        } else if (equal_ignoring_case(key, "expires")) {
+        } else if (equal_ignoring_ascii_case(key, "expires")) {
             expires = parse_cookie_date(value);
         }
     }
@@ -192,7 +181,7 @@ void apply_set_cookies(CookieJar::Lines& held, std::string_view raw_headers, con
         std::string_view line = raw_headers.substr(0, lf);
         raw_headers = lf == std::string_view::npos ? std::string_view() : raw_headers.substr(lf + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.size() < kName.size() || !equal_ignoring_case(line.substr(0, kName.size()), kName)) continue;
+        if (!starts_with_ignoring_ascii_case(line, kName)) continue;
         std::optional<Cookie> cookie = parse_set_cookie(trim(line.substr(kName.size())), origin, now);
         if (!cookie) continue;
         auto same = std::find_if(held.begin(), held.end(), [&](const std::string& kept) {
@@ -245,7 +234,7 @@ std::optional<long long> parse_cookie_date(std::string_view date) {
         }
         if (month < 0 && token.size() >= 3)
             for (int m = 0; m < 12; ++m)
-                if (equal_ignoring_case(token.substr(0, 3), kMonths[m])) month = m + 1;
+                if (equal_ignoring_ascii_case(token.substr(0, 3), kMonths[m])) month = m + 1;
     }
     if (year >= 0 && year < 70) year += 2000;
     else if (year >= 70 && year < 100) year += 1900;

@@ -4,25 +4,13 @@
 #include <charconv>
 #include <ctime>
 
+#include "text/ascii.h"
+
 namespace lanyi {
 
 namespace {
 
 constexpr std::string_view kHttpOnlyPrefix = "#HttpOnly_";
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), lower);
-    return out;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower(x) == lower(y);
-           });
-}
 
 // The fields of one cookie line, as views into it.
 struct CookieFields {
@@ -35,7 +23,7 @@ struct CookieFields {
     // A later cookie with the same domain, reach, path and name replaces it.
     bool same_cookie(const CookieFields& other) const {
         return name == other.name && path == other.path && subdomains == other.subdomains &&
-               equal_ignoring_case(domain, other.domain);
+               equal_ignoring_ascii_case(domain, other.domain);
     }
 };
 

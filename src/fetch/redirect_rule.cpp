@@ -2,33 +2,15 @@
 
 #include <charconv>
 
+#include "fetch/url.h"
+#include "text/ascii.h"
+
 namespace lanyi {
 
 namespace {
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-bool is_host_byte(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
-}
-
 std::string encoded_target(std::string_view target) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : target) {
-        if (c <= 0x20 || c >= 0x7F) {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
+    std::string out = wire_path(target);
     if (out.empty() || out.front() != '/') out.insert(out.begin(), '/');
     return out;
 }
@@ -47,7 +29,7 @@ std::optional<HttpUrl> parse_http_url(std::string_view url) {
     const std::size_t colon = url.find("://");
     if (colon == std::string_view::npos) return std::nullopt;
     HttpUrl out;
-    out.scheme = lower(url.substr(0, colon));
+    out.scheme = lower_ascii(url.substr(0, colon));
     if (out.scheme == "https") out.port = 443;
     else if (out.scheme != "http") return std::nullopt;
     std::string_view rest = url.substr(colon + 3);
@@ -64,10 +46,8 @@ std::optional<HttpUrl> parse_http_url(std::string_view url) {
         out.port = port;
         authority = authority.substr(0, port_colon);
     }
-    out.host = lower(authority);
-    if (out.host.empty()) return std::nullopt;
-    for (unsigned char c : out.host)
-        if (!is_host_byte(c)) return std::nullopt;
+    out.host = lower_ascii(authority);
+    if (out.host.empty() || !is_host_name(out.host)) return std::nullopt;
     out.target = encoded_target(rest.substr(0, rest.find('#')));
     return out;
 }

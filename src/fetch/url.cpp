@@ -21,11 +21,6 @@ HostSpan find_host(const GbkText& url) {
     return {start, gbk_find(url, kSlash, start, false)};
 }
 
-bool is_host_byte(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-           c == '-' || c == '_';
-}
-
 }  // namespace
 
 GbkText url_host(const GbkText& url, int flags) {
@@ -57,19 +52,10 @@ int url_port(const GbkText& url) {
     return real_to_int(gbk_to_number(gbk_mid(host_port, colon + 1, INT_MAX)));
 }
 
-std::string http_url_for(const GbkText& url) {
-    GbkText host = url_host(url);
-    int port = url_port(url);
-    GbkText path = url_path(url);
-    if (host.empty() || port < 1 || port > 65535) return {};
-    for (unsigned char c : host.view())
-        if (!is_host_byte(c)) return {};
-    std::string out = "http://";
-    out += host.view();
-    out += ':';
-    out += std::to_string(port);
+std::string wire_path(std::string_view path) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    for (unsigned char c : path.view()) {
+    std::string out;
+    for (unsigned char c : path) {
         if (c <= 0x20 || c >= 0x7F) {
             out += '%';
             out += kHex[c >> 4];
@@ -79,6 +65,22 @@ std::string http_url_for(const GbkText& url) {
         }
     }
     return out;
+}
+
+bool is_host_name(std::string_view host) {
+    for (unsigned char c : host)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+              c == '_'))
+            return false;
+    return true;
+}
+
+std::string http_url_for(const GbkText& url) {
+    GbkText host = url_host(url);
+    int port = url_port(url);
+    GbkText path = url_path(url);
+    if (host.empty() || port < 1 || port > 65535 || !is_host_name(host.view())) return {};
+    return "http://" + host.str() + ':' + std::to_string(port) + wire_path(path.view());
 }
 
 }  // namespace lanyi

@@ -5,6 +5,7 @@
 
 #include "fetch/fetch_limits.h"
 #include "fetch/handoff.h"
+#include "text/ascii.h"
 
 namespace lanyi {
 
@@ -53,11 +54,7 @@ std::optional<unsigned long long> content_length(std::string_view headers) {
         const std::size_t lf = headers.find('\n');
         std::string_view line = headers.substr(0, lf);
         headers = lf == std::string_view::npos ? std::string_view() : headers.substr(lf + 1);
-        if (line.size() <= kName.size()) continue;
-        bool named = true;
-        for (std::size_t i = 0; i < kName.size() && named; ++i)
-            named = (line[i] >= 'A' && line[i] <= 'Z' ? line[i] - 'A' + 'a' : line[i]) == kName[i];
-        if (!named) continue;
+        if (!starts_with_ignoring_ascii_case(line, kName)) continue;
         line.remove_prefix(kName.size());
         while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
         unsigned long long value = 0;

@@ -18,6 +18,7 @@
 #include "fetch/request_headers.h"
 #include "fetch/url.h"
 #include "fetch/winhttp_exchange.h"
+#include "text/ascii.h"
 #include "text/text_ops.h"
 
 namespace lanyi {
@@ -48,18 +49,14 @@ int status_code(std::string_view headers) {
     return code;
 }
 
-// The value of the first header line named `name` (lower case, with ":").
+// The value of the first header line named `name` (with ":").
 std::optional<std::string_view> header_value(std::string_view headers, std::string_view name) {
     while (!headers.empty()) {
         const std::size_t lf = headers.find('\n');
         std::string_view line = headers.substr(0, lf);
         headers = lf == std::string_view::npos ? std::string_view() : headers.substr(lf + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.size() < name.size()) continue;
-        bool named = true;
-        for (std::size_t i = 0; i < name.size() && named; ++i)
-            named = (line[i] >= 'A' && line[i] <= 'Z' ? line[i] - 'A' + 'a' : line[i]) == name[i];
-        if (named) return line.substr(name.size());
+        if (starts_with_ignoring_ascii_case(line, name)) return line.substr(name.size());
     }
     return std::nullopt;
 }

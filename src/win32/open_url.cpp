@@ -3,22 +3,15 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "text/ascii.h"
 #include "text/wide_text.h"
 
 namespace lanyi {
 
 bool is_web_address(std::string_view url) {
-    auto starts_ignoring_case = [&](std::string_view prefix) {
-        if (url.size() < prefix.size()) return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i) {
-            const char c = url[i] >= 'A' && url[i] <= 'Z' ? static_cast<char>(url[i] - 'A' + 'a') : url[i];
-            if (c != prefix[i]) return false;
-        }
-        return true;
-    };
     std::string_view rest;
-    if (starts_ignoring_case("http://")) rest = url.substr(7);
-    else if (starts_ignoring_case("https://")) rest = url.substr(8);
+    if (starts_with_ignoring_ascii_case(url, "http://")) rest = url.substr(7);
+    else if (starts_with_ignoring_ascii_case(url, "https://")) rest = url.substr(8);
     else return false;
     const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
     if (host.empty() || host.front() == ':' || host.front() == '@') return false;
