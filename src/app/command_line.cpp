@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "export/export_format.h"
+
 namespace lanyi {
 
 namespace {
@@ -54,8 +56,8 @@ const char* usage_text() {
            "                  [--threads N] [--timeout S] [--require LIST]\n"
            "                  [--no-swap] [--no-strong-mobile] [--proxy HOST:PORT]\n"
            "                  [--search-host HOST] [--shop-suffix SUFFIX] [--demo]\n"
-           "                  --out FILE.csv\n"
-           "      harvest without a window and write the list to FILE.csv\n"
+           "                  [--format csv-gbk|csv-utf8|xlsx] --out FILE\n"
+           "      harvest without a window and write the list to FILE\n"
            "  lanyi-harvester --demo-site [--port N] [--seed N] [--companies N]\n"
            "                  [--latency-ms N] [fault options]\n"
            "      serve the demo directory site on 127.0.0.1\n"
@@ -69,7 +71,10 @@ const char* usage_text() {
            "  --no-swap       keep mobile and telephone as the page gives them\n"
            "  --no-strong-mobile  keep mobiles that do not look like one\n"
            "  --proxy H:P     send every fetch through this HTTP proxy\n"
-           "  --search-host H, --shop-suffix .S   where the directory site lives\n";
+           "  --search-host H, --shop-suffix .S   where the directory site lives\n"
+           "  --format F      the type of FILE: csv-gbk (default, CSV in GBK), csv-utf8\n"
+           "                  (CSV in UTF-8 with a byte-order mark, for spreadsheets outside\n"
+           "                  a Chinese locale) or xlsx (an Excel workbook of text cells)\n";
 }
 
 ParseResult parse_command_line(const std::vector<std::string>& args) {
@@ -86,7 +91,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
         return result;
     }
 
-    bool have_keyword = false, have_region = false;
+    bool have_keyword = false, have_region = false, have_format = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& into) -> bool {
@@ -109,7 +114,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
             return fail("--demo-site must come first");
         } else if (a == "--keyword" || a == "--region" || a == "--filter" || a == "--threads" ||
                    a == "--timeout" || a == "--require" || a == "--proxy" ||
-                   a == "--search-host" || a == "--shop-suffix" || a == "--out") {
+                   a == "--search-host" || a == "--shop-suffix" || a == "--out" || a == "--format") {
             if (!value(v)) return fail(a + " needs a value");
             if (a == "--keyword") cmd.keyword = v, have_keyword = true;
             else if (a == "--region") cmd.region = v, have_region = true;
@@ -130,6 +135,11 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
                 if (v.size() < 2 || v[0] != '.' || v.find_first_of("/ ") != std::string::npos)
                     return fail("--shop-suffix: '" + v + "' must be a host suffix beginning with a dot");
                 cmd.shop_suffix = v;
+            } else if (a == "--format") {
+                const auto format = export_format_named(v);
+                if (!format) return fail("--format: '" + v + "' is not csv-gbk, csv-utf8 or xlsx");
+                cmd.format = *format;
+                have_format = true;
             } else {
                 cmd.out = v;
             }
@@ -141,12 +151,13 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
     if (cmd.mode == RunMode::Headless) {
         if (!have_keyword) return fail("--headless needs --keyword");
         if (!have_region) return fail("--headless needs --region");
-        if (cmd.out.empty()) return fail("--headless needs --out FILE.csv");
+        if (cmd.out.empty()) return fail("--headless needs --out FILE");
     } else if (cmd.mode == RunMode::Window) {
         const char* headless_only = !cmd.out.empty()        ? "--out"
                                     : have_keyword          ? "--keyword"
                                     : have_region           ? "--region"
                                     : !cmd.filter.empty()   ? "--filter"
+                                    : have_format           ? "--format"
                                                             : nullptr;
         if (headless_only) return fail(std::string(headless_only) + " needs --headless");
     }

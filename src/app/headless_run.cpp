@@ -66,6 +66,7 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     // The only question asked with these boxes is whether to export.
     window.set_question_policy([](const GbkText&, const GbkText&) { return true; });
     window.set_save_path(cmd.out);
+    harvest.export_format.store(cmd.format);
 
     std::mutex summary_mutex;
     std::optional<Snapshot> search_end, contacts_end;

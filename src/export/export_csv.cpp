@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "export/csv.h"
+#include "export/export_format.h"
 #include "text/text_ops.h"
 
 namespace lanyi {
@@ -48,7 +49,7 @@ GbkText proposed_file_name(const SearchInputs& inputs) {
     return gbk_concat(inputs.keyword, dash, inputs.region, dash, inputs.filter, extension);
 }
 
-bool write_csv_file(const ResultList& list, const std::string& path) {
+bool write_csv_file(const ResultList& list, const std::string& path, ExportFormat format) {
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
@@ -59,7 +60,7 @@ bool write_csv_file(const ResultList& list, const std::string& path) {
     }
     if (fd < 0) return false;
     const bool written =
-        write_csv_text(list, [fd](std::string_view piece) { return write_all(fd, piece); }) && ::fsync(fd) == 0;
+        write_export(list, format, [fd](std::string_view piece) { return write_all(fd, piece); }) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
@@ -75,7 +76,7 @@ bool export_csv(Harvest& harvest) {
                                                       desktop_folder());
     if (!path) return false;
     // A failed write is not reported to the user; the caller learns it here.
-    return write_csv_file(list, *path);
+    return write_csv_file(list, *path, harvest.export_format.load());
 }
 
 }  // namespace lanyi

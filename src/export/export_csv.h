@@ -24,13 +24,16 @@ std::string desktop_folder();
 // means home + "/.config").
 std::string desktop_folder(const std::string& home, const std::string& config_home);
 
-// Writes the list's CSV text as GBK bytes without a byte-order mark. The file
-// is replaced whole or left as it was: the text goes to a temporary file
-// beside it, which is then renamed over it. False when that failed.
-bool write_csv_file(const ResultList& list, const std::string& path);
+// Writes the list as a file of the given type (export_format.h); by default
+// its CSV text as GBK bytes without a byte-order mark. The file is replaced
+// whole or left as it was: the bytes go to a temporary file beside it, which
+// is then renamed over it. False when that failed.
+bool write_csv_file(const ResultList& list, const std::string& path,
+                    ExportFormat format = ExportFormat::CsvGbk);
 
 // Nothing when the list is empty or the dialog is cancelled; otherwise writes
-// the file the user chose. True when a file was written.
+// the file the user chose, of the harvest's export type. True when a file was
+// written.
 bool export_csv(Harvest& harvest);
 
 }  // namespace lanyi
