@@ -34,8 +34,8 @@ std::string xlsx_text_element(const GbkText& cell);
 // The workbook's bytes, handed to `write` piece by piece; stops and returns
 // false as soon as `write` does, or when the list has more rows than a sheet
 // holds. The sheet's XML is built in memory first (a stored zip entry's size
-// and CRC precede its bytes), so this takes about three times the list's text
-// in memory for a moment.
+// and CRC precede its bytes): for a moment about five times the size of the
+// list's GBK CSV.
 bool write_xlsx(const ResultList& list, const std::function<bool(std::string_view)>& write);
 
 }  // namespace lanyi
