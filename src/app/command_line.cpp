@@ -59,8 +59,14 @@ const char* usage_text() {
            "  lanyi-harvester --demo-site [--port N] [--seed N] [--companies N]\n"
            "                  [--latency-ms N] [fault options]\n"
            "      serve the demo directory site on 127.0.0.1\n"
-           "  lanyi-harvester --help\n"
+           "  lanyi-harvester --help | --version\n"
            "\n"
+           "options:\n"
+           "  --headless      harvest without the window\n"
+           "  --keyword K     the search keyword (关键字)\n"
+           "  --region R      the region, as 广东省:广州市 (地址)\n"
+           "  --filter F      drop the companies whose name holds F (过滤字)\n"
+           "  --out FILE.csv  where the harvested list is written (GBK)\n"
            "  --demo          harvest from the built-in demo site (no internet needed)\n"
            "  --threads N     worker threads, 1 to 50 (default 10)\n"
            "  --timeout S     fetch time-out of the company search in seconds (default 10)\n"
@@ -69,7 +75,13 @@ const char* usage_text() {
            "  --no-swap       keep mobile and telephone as the page gives them\n"
            "  --no-strong-mobile  keep mobiles that do not look like one\n"
            "  --proxy H:P     send every fetch through this HTTP proxy\n"
-           "  --search-host H, --shop-suffix .S   where the directory site lives\n";
+           "  --search-host H, --shop-suffix .S   where the directory site lives\n"
+           "\n"
+           "exit status:\n"
+           "  0  done\n"
+           "  1  the search found no results (--headless), or the demo site cannot listen\n"
+           "  2  bad usage\n"
+           "  3  the CSV cannot be written (--headless), or the window cannot be opened\n";
 }
 
 ParseResult parse_command_line(const std::vector<std::string>& args) {
@@ -97,8 +109,10 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--help" || a == "-h") {
             cmd.mode = RunMode::Help;
+        } else if (a == "--version") {
+            if (cmd.mode != RunMode::Help) cmd.mode = RunMode::Version;
         } else if (a == "--headless") {
-            if (cmd.mode != RunMode::Help) cmd.mode = RunMode::Headless;
+            if (cmd.mode == RunMode::Window) cmd.mode = RunMode::Headless;
         } else if (a == "--demo") {
             cmd.demo = true;
         } else if (a == "--no-swap") {

@@ -10,7 +10,7 @@
 //       runs the whole harvest without a window.
 //   lanyi-harvester --demo-site [demo site options]
 //       serves the demo directory site on loopback.
-//   lanyi-harvester --help
+//   lanyi-harvester --help | --version
 //
 // Text arguments are UTF-8; they become GBK when they enter the harvest.
 #pragma once
@@ -21,7 +21,7 @@
 
 namespace lanyi {
 
-enum class RunMode { Window, Headless, DemoSite, Help };
+enum class RunMode { Window, Headless, DemoSite, Help, Version };
 
 // The "不可空:" boxes, as named on the command line.
 struct RequiredFields {

@@ -54,6 +54,9 @@ TEST(CommandLine, DefaultsAndModes) {
         {"--proxy h:1 --threads 3 --timeout 20", RunMode::Window},
         {"--help", RunMode::Help},
         {"--headless --help", RunMode::Help},
+        {"--version", RunMode::Version},
+        {"--headless --version --keyword k", RunMode::Version},
+        {"--version --help", RunMode::Help},
         {"--demo-site --port 0 --seed 3", RunMode::DemoSite},
         {"--headless --keyword k --region r --out x.csv", RunMode::Headless},
     };
