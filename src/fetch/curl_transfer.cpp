@@ -10,10 +10,11 @@ namespace lanyi {
 
 namespace {
 
-// libcurl takes at most this many Set-Cookie lines from one transfer, and
-// while its handle holds that count (until the next transfer on it starts)
-// it drops every cookie loaded into it: the jar's cookies lent to the next
-// transfer would be lost, and with them the jar's copies.
+// libcurl takes at most this many Set-Cookie lines from a response, and a
+// handle that has just read that many drops every cookie loaded into it
+// until its next transfer starts: the cookies lent to that transfer would
+// be lost, and the jar's copies with them. The lines of all responses of a
+// transfer are counted, to be safe.
 constexpr int kCurlSetCookieLimit = 50;
 
 bool starts_with_ignoring_case(std::string_view line, std::string_view lower_prefix) {
