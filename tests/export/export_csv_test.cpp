@@ -138,14 +138,17 @@ TEST_F(WriteCsvFile, WritesThroughASymbolicLink) {
     EXPECT_EQ(entries_in(d + "/real"), 1);
 }
 
-TEST(ExportCsv, AFailedWriteSaysWhyAndOffersTheDialogAgain) {
-    using testing_support::FakeFetcher;
-    using testing_support::FixedClock;
+// The export flow over a headless window.
+class ExportCsv : public ::testing::Test {
+protected:
     TempDir dir;
     HeadlessWindow window;
-    FakeFetcher fetcher;
-    FixedClock clock;
-    Harvest harvest(window, fetcher, clock);
+    testing_support::FakeFetcher fetcher;
+    testing_support::FixedClock clock;
+    Harvest harvest{window, fetcher, clock};
+};
+
+TEST_F(ExportCsv, AFailedWriteSaysWhyAndOffersTheDialogAgain) {
     window.list().append_company(GbkText("a1"), gbk("甲公司"));
     const std::string good = dir.path() + "/good.csv";
 
@@ -167,14 +170,7 @@ TEST(ExportCsv, AFailedWriteSaysWhyAndOffersTheDialogAgain) {
     EXPECT_EQ(window.list().row_count(), 1);
 }
 
-TEST(ExportCsv, DialogThenFile) {
-    using testing_support::FakeFetcher;
-    using testing_support::FixedClock;
-    TempDir dir;
-    HeadlessWindow window;
-    FakeFetcher fetcher;
-    FixedClock clock;
-    Harvest harvest(window, fetcher, clock);
+TEST_F(ExportCsv, DialogThenFile) {
     harvest.set_inputs({gbk("灯"), gbk("坏"), gbk("广东省:广州市")});
 
     EXPECT_FALSE(export_csv(harvest));  // no rows: no dialog
