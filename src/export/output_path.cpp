@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -31,9 +30,10 @@ std::string folder_of(const std::string& path) {
 }
 
 // The file a symbolic link ends at, through any further links; empty with
-// errno set when there is none.
-std::string link_target(const std::string& path) {
+// `error` set when there is none.
+std::string link_target(const std::string& path, int& error) {
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    if (!resolved) error = errno;
     return resolved ? std::string(resolved.get()) : std::string();
 }
 
@@ -61,10 +61,11 @@ OutputTarget check_output_path(const std::string& path) {
     target.path = path;
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        target.path = link_target(path);
+        int error = 0;
+        target.path = link_target(path, error);
         if (target.path.empty())
-            return refused(errno == ENOENT ? OutputStatus{OutputProblem::BrokenLink, ENOENT}
-                                           : output_status_from_errno(errno));
+            return refused(error == ENOENT ? OutputStatus{OutputProblem::BrokenLink, ENOENT}
+                                           : output_status_from_errno(error));
     }
 
     if (::stat(target.path.c_str(), &st) == 0) {
