@@ -98,9 +98,9 @@ TEST(ExportFormat, IndependentReadersSeeTheCsvCellsInEveryFormat) {
     ScratchFolder folder;
     const std::string gbk_csv = folder.file("list.csv"), utf8_csv = folder.file("list-utf8.csv"),
                       xlsx = folder.file("list.xlsx");
-    ASSERT_TRUE(write_csv_file(list, gbk_csv));
-    ASSERT_TRUE(write_csv_file(list, utf8_csv, ExportFormat::CsvUtf8));
-    ASSERT_TRUE(write_csv_file(list, xlsx, ExportFormat::Xlsx));
+    ASSERT_TRUE(write_csv_file(list, gbk_csv).ok());
+    ASSERT_TRUE(write_csv_file(list, utf8_csv, ExportFormat::CsvUtf8).ok());
+    ASSERT_TRUE(write_csv_file(list, xlsx, ExportFormat::Xlsx).ok());
     const auto check = check_exports(gbk_csv, utf8_csv, xlsx);
     if (!check.ran) GTEST_SKIP() << testing_support::kNoOpenpyxl;
     EXPECT_TRUE(check.passed) << check.output;
