@@ -123,6 +123,56 @@ TEST_F(DialogsTest, SaveDialogOffersCsvInTheGivenFolder) {
     EXPECT_EQ(QFile::decodeName(QByteArray::fromStdString(*path)), chosen);
 }
 
+// A file of the proposed name is already there: the save dialog asks before
+// replacing it, from inside its own accept, and comes back on "No".
+TEST_F(DialogsTest, SavingOverAnExistingFileAsksFirst) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString existing = QDir(folder.path()).filePath(QStringLiteral("五金_广州.csv"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept\n");
+    }
+    for (const auto reply : {QMessageBox::Yes, QMessageBox::No}) {
+        SCOPED_TRACE(reply == QMessageBox::Yes ? "Yes" : "No");
+        QStringList questions;
+        int offers = 0;
+        DialogAnswerer answerer(
+            [&](QWidget* dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                    questions << box->text();
+                    box->button(reply)->click();
+                } else if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+                    // The proposed name as it stands the first time; given up on the second.
+                    if (++offers == 1)
+                        QMetaObject::invokeMethod(files, "accept");
+                    else
+                        files->reject();
+                }
+            },
+            DialogAnswerer::Every);
+        std::optional<std::string> path;
+        std::atomic<bool> returned{false};
+        worker = std::thread([&] {
+            path = window.choose_save_path(gbk("五金_广州.csv"), QFile::encodeName(folder.path()).toStdString());
+            returned = true;
+        });
+        ASSERT_TRUE(wait_until([&] { return returned.load(); }));
+        worker.join();
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].contains(QStringLiteral("五金_广州.csv"))) << questions[0].toStdString();
+        if (reply == QMessageBox::Yes) {
+            EXPECT_EQ(offers, 1);
+            ASSERT_TRUE(path.has_value());
+            EXPECT_EQ(QFile::decodeName(QByteArray::fromStdString(*path)), existing);
+        } else {
+            EXPECT_EQ(offers, 2);
+            EXPECT_FALSE(path.has_value());
+        }
+    }
+}
+
 TEST_F(DialogsTest, CancelledSaveDialogGivesNothing) {
     DialogAnswerer answerer([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
     std::optional<std::string> path = std::string("not cancelled");
