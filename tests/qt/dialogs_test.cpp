@@ -34,6 +34,20 @@ protected:
         });
     }
 
+    // Asks for a save path from a worker, as the export does, and waits for
+    // the answer.
+    std::optional<std::string> choose_from_worker(const GbkText& name, const QString& folder) {
+        std::optional<std::string> path;
+        std::atomic<bool> returned{false};
+        worker = std::thread([&] {
+            path = window.choose_save_path(name, QFile::encodeName(folder).toStdString());
+            returned = true;
+        });
+        EXPECT_TRUE(wait_until([&] { return returned.load(); })) << "the save dialog did not return";
+        worker.join();
+        return path;
+    }
+
     QtWindow window;
     std::thread worker;
     std::atomic<int> answer{-1};
@@ -102,14 +116,7 @@ TEST_F(DialogsTest, SaveDialogOffersCsvInTheGivenFolder) {
         files->selectFile(chosen);
         QMetaObject::invokeMethod(files, "accept");
     });
-    std::optional<std::string> path;
-    std::atomic<bool> returned{false};
-    worker = std::thread([&] {
-        path = window.choose_save_path(gbk("五金_广州.csv"), QFile::encodeName(folder.path()).toStdString());
-        returned = true;
-    });
-    ASSERT_TRUE(wait_until([&] { return returned.load(); }));
-    worker.join();
+    const std::optional<std::string> path = choose_from_worker(gbk("五金_广州.csv"), folder.path());
     EXPECT_EQ(title, QStringLiteral("保存采集"));
     ASSERT_EQ(filters.size(), 1);
     EXPECT_TRUE(filters[0].startsWith(QStringLiteral("文本文件（*.csv）")));
@@ -152,14 +159,7 @@ TEST_F(DialogsTest, SavingOverAnExistingFileAsksFirst) {
                 }
             },
             DialogAnswerer::Every);
-        std::optional<std::string> path;
-        std::atomic<bool> returned{false};
-        worker = std::thread([&] {
-            path = window.choose_save_path(gbk("五金_广州.csv"), QFile::encodeName(folder.path()).toStdString());
-            returned = true;
-        });
-        ASSERT_TRUE(wait_until([&] { return returned.load(); }));
-        worker.join();
+        const std::optional<std::string> path = choose_from_worker(gbk("五金_广州.csv"), folder.path());
         ASSERT_EQ(questions.size(), 1);
         EXPECT_TRUE(questions[0].contains(QStringLiteral("五金_广州.csv"))) << questions[0].toStdString();
         if (reply == QMessageBox::Yes) {
@@ -175,14 +175,7 @@ TEST_F(DialogsTest, SavingOverAnExistingFileAsksFirst) {
 
 TEST_F(DialogsTest, CancelledSaveDialogGivesNothing) {
     DialogAnswerer answerer([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
-    std::optional<std::string> path = std::string("not cancelled");
-    std::atomic<bool> returned{false};
-    worker = std::thread([&] {
-        path = window.choose_save_path(GbkText("x.csv"), QDir::tempPath().toStdString());
-        returned = true;
-    });
-    ASSERT_TRUE(wait_until([&] { return returned.load(); }));
-    EXPECT_FALSE(path.has_value());
+    EXPECT_FALSE(choose_from_worker(GbkText("x.csv"), QDir::tempPath()).has_value());
 }
 
 // The window is Chinese throughout: Qt's own parts of its dialogs too.
@@ -213,12 +206,7 @@ TEST_F(DialogsTest, DialogButtonsAndLabelsAreChinese) {
         if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"))) name_label = label->text();
         qobject_cast<QDialog*>(dialog)->reject();
     });
-    std::atomic<bool> returned{false};
-    worker = std::thread([&] {
-        window.choose_save_path(GbkText("x.csv"), QDir::tempPath().toStdString());
-        returned = true;
-    });
-    ASSERT_TRUE(wait_until([&] { return returned.load(); }));
+    choose_from_worker(GbkText("x.csv"), QDir::tempPath());
     EXPECT_TRUE(accept_text.contains(QStringLiteral("保存"))) << accept_text.toStdString();
     EXPECT_TRUE(cancel_text.contains(QStringLiteral("取消"))) << cancel_text.toStdString();
     EXPECT_TRUE(name_label.contains(QStringLiteral("文件名"))) << name_label.toStdString();
