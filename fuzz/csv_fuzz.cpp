@@ -15,19 +15,20 @@ constexpr int kMaxRows = 40;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A cell the guard may mark: "=", "@", TAB or CR first, or "+" / "-" before
-// anything but a digit.
-bool may_be_guarded(const std::string& cell) {
+// A cell the guard marks: "=", "@", TAB or CR first, or "+" / "-" before
+// anything but a phone number (a digit, then digits, spaces and hyphens).
+bool must_be_guarded(const std::string& cell) {
     if (cell.empty()) return false;
     switch (cell[0]) {
     case '=': case '@': case '\t': case '\r': return true;
-    case '+': case '-': return cell.size() == 1 || !is_digit(cell[1]);
+    case '+': case '-': {
+        if (cell.size() == 1 || !is_digit(cell[1])) return true;
+        for (std::size_t i = 2; i < cell.size(); ++i)
+            if (!is_digit(cell[i]) && cell[i] != ' ' && cell[i] != '-') return true;
+        return false;
+    }
     default: return false;
     }
-}
-
-bool must_be_guarded(const std::string& cell) {
-    return may_be_guarded(cell) && !((cell == "+" || cell == "-"));
 }
 
 }  // namespace
@@ -62,11 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(got.size() == static_cast<std::size_t>(kColumnCount), "ten fields a record");
         for (std::size_t c = 0; c < got.size(); ++c) {
             const std::string& want = cells[r][c];
-            if (got[c] == want) {
-                check(!must_be_guarded(want), "formula left unguarded");
-            } else {
-                check(may_be_guarded(want) && got[c] == "'" + want, "cell comes back");
-            }
+            check(got[c] == (must_be_guarded(want) ? "'" + want : want), "cell comes back, guarded as a formula");
         }
     }
     return 0;
