@@ -39,9 +39,11 @@ void result_page_job(Harvest& harvest, std::int32_t page) {
     const SearchInputs inputs = harvest.inputs();
     const SiteConfig& site = harvest.site;
 
-    const GbkText first =
-        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, false));
-    const GbkText fragment = text_between(first, fragment_start, fragment_end);
+    // The first answer is dropped once its fragment is cut: each answer may
+    // hold up to the body cap.
+    const GbkText fragment = text_between(
+        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, false)),
+        fragment_start, fragment_end);
     const GbkText second =
         fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, true));
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "text/char_search.h"
 
@@ -221,6 +222,7 @@ GbkText gbk_lower(const GbkText& text) {
 }
 
 GbkText bytes_to_gbk(const ByteBuffer& buffer) { return GbkText(buffer.view()); }
+GbkText bytes_to_gbk(ByteBuffer&& buffer) { return GbkText(std::move(buffer).take()); }
 
 ByteBuffer gbk_to_bytes(const GbkText& text) { return ByteBuffer(text.view()); }
 

@@ -68,6 +68,8 @@ GbkText byte_to_hex(int value);
 GbkText gbk_from_byte(int value);
 
 GbkText bytes_to_gbk(const ByteBuffer& buffer);
+// The same, taking the buffer's bytes over instead of copying them.
+GbkText bytes_to_gbk(ByteBuffer&& buffer);
 ByteBuffer gbk_to_bytes(const GbkText& text);
 GbkText gbk_blank(int n);
 ByteBuffer bytes_blank(int n);
