@@ -1,8 +1,9 @@
 // The CSV writer on arbitrary cells: a strict RFC 4180 reader gets the same
-// cells back, less the apostrophe the formula guard puts before a cell a
-// spreadsheet would run.
+// cells back (cut to what a spreadsheet cell holds), less the apostrophe the
+// formula guard puts before a cell a spreadsheet would run.
 #include "export/csv.h"
 #include "fuzz_input.h"
+#include "naive_text.h"
 #include "rfc4180_reader.h"
 #include "ui/result_list.h"
 
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int c = 0; c < kColumnCount; ++c) {
             const GbkText cell = in.text();
             list.set_cell(row, c, cell);
-            cells.back().push_back(cell.str());
+            cells.back().push_back(naive_first_chars(cell.view(), kMaxCellChars));
         }
     }
 
