@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <malloc.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,15 +141,21 @@ HeadlessOutcome run_program_and_read(const std::string& program, const CommandLi
 
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return outcome;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);  // its progress lines
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    // A process's peak counts the memory it had when it started the program,
+    // so the program starts from a fork of this process with its free memory
+    // handed back first, not from a spawn that shares all of this process's
+    // memory (whose peak is that of every test before).
+    ::malloc_trim(0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        const int quiet = ::open("/dev/null", O_WRONLY);  // its progress lines
+        ::dup2(quiet, STDERR_FILENO);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
     ::close(out[1]);
-    if (spawned != 0) {
+    if (child < 0) {
         ::close(out[0]);
         ADD_FAILURE() << "cannot start " << program;
         return outcome;

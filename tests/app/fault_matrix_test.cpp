@@ -285,9 +285,9 @@ TEST(FaultMatrix, DamagedBodiesLoseWhatFollowsAZeroByteOnly) {
 // whose address runs 30 MiB. The rows are what they would be without them,
 // with each long address cut to what a spreadsheet cell holds and counted,
 // and the program's memory stays a small multiple of threads x 32 MiB. Peak
-// RSS of the program with 4 threads (it prints them): block floods 286 MiB,
-// 30 MiB addresses 324 MiB, where copying every block and keeping whole
-// fields took 1005 MiB and 888 MiB.
+// RSS of the program with 4 threads over several runs (the test prints it):
+// block floods 250-315 MiB, 30 MiB addresses 295-350 MiB, where copying
+// every block and keeping whole fields took 1005 MiB and 888 MiB.
 TEST(FaultMatrix, HostilePagesCostBoundedMemory) {
     for (const Scenario& s : {
              Scenario{"block floods", &DemoFaultRates::block_flood, 0, "60", 8000, false, "4", true},
