@@ -10,7 +10,7 @@
 //       runs the whole harvest without a window.
 //   lanyi-harvester --demo-site [demo site options]
 //       serves the demo directory site on loopback.
-//   lanyi-harvester --help
+//   lanyi-harvester --help | --version
 //
 // Text arguments are UTF-8; they become GBK when they enter the harvest.
 #pragma once
@@ -21,7 +21,7 @@
 
 namespace lanyi {
 
-enum class RunMode { Window, Headless, DemoSite, Help };
+enum class RunMode { Window, Headless, DemoSite, Help, Version };
 
 // The "不可空:" boxes, as named on the command line.
 struct RequiredFields {
@@ -33,7 +33,9 @@ struct CommandLine {
     RunMode mode = RunMode::Window;
     bool demo = false;
     std::string keyword, region, filter;
-    std::optional<std::string> threads, timeout;  // as typed; the boxes clamp them
+    // As typed: the threads box clamps its value; a time-out is checked here to
+    // be a whole number of seconds from 1 to kLongestFetchTimeoutSeconds.
+    std::optional<std::string> threads, timeout;
     RequiredFields required;
     bool swap_numbers = true;
     bool strong_mobile = true;
