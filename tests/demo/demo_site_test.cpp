@@ -278,11 +278,16 @@ long status_kib(const char* field) {
 }
 
 // Starts the high-water mark again from the present; false where the kernel
-// does not allow it.
+// does not allow it, and in a sanitizer build, whose own memory (shadow,
+// quarantine) grows with whatever the process touches first.
 bool restart_peak_rss() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#else
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5" << std::flush;
     return clear.good() && status_kib("VmHWM:") <= status_kib("VmRSS:") + 1024;
+#endif
 }
 
 struct Upload {
