@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "app/phase_actions.h"
 #include "demo_harvest.h"
 #include "fetch/curl_fetcher.h"
+#include "qt_test_support.h"
 #include "qt/main_window.h"
 #include "qt/qt_window.h"
 #include "text/code_page.h"
@@ -62,27 +62,27 @@ TEST(WindowHarvest, ButtonClickToExportedFile) {
     control<QCheckBox>(window, "选择框_手机")->setChecked(true);
     control<QCheckBox>(window, "选择框_采集确认")->setChecked(true);
 
-    // Answers every dialog the harvest opens: Yes to both questions, the save
-    // dialog with our file, OK to the export's message.
+    // Answers every dialog the harvest opens, and any that one of them opens
+    // in turn: Yes to the questions, the save dialog with our file, OK to the
+    // export's message.
     std::vector<std::string> asked;
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            asked.push_back(box->text().toStdString());
-            box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
-        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            asked.push_back("save");
-            // Typed into the name box, as a user would: selectFile() leaves
-            // that box as it is once it has the keyboard focus, and the file
-            // would go to the proposed folder instead.
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(QString::fromStdString(out));
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
-    });
-    answerer.start(20);
+    test::DialogAnswerer answerer(
+        [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                asked.push_back(box->text().toStdString());
+                box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                asked.push_back("save");
+                // Typed into the name box, as a user would: selectFile() leaves
+                // that box as it is once it has the keyboard focus, and the file
+                // would go to the proposed folder instead.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                name->setText(QString::fromStdString(out));
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        },
+        test::DialogAnswerer::Every);
 
     QPushButton* start = control<QPushButton>(window, "按钮_开始公司");
     QTest::mouseClick(start, Qt::LeftButton);
@@ -104,7 +104,6 @@ TEST(WindowHarvest, ButtonClickToExportedFile) {
     EXPECT_EQ(gbk_to_utf8(window.status_part(8)), "状态:未开始");
     EXPECT_EQ(gbk_to_utf8(window.status_part(7)), "有效" + std::to_string(predicted.size()) + "条");
 
-    answerer.stop();
     fetcher.abort();
     harvest.reset();  // joins the harvest's threads before the window goes
     window.set_events(nullptr);
@@ -112,10 +111,3 @@ TEST(WindowHarvest, ButtonClickToExportedFile) {
 
 }  // namespace
 }  // namespace lanyi
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

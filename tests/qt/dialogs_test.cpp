@@ -34,10 +34,24 @@ protected:
         });
     }
 
+    // Asks for a save path from a worker, as the export does, and waits for
+    // the answer.
+    std::optional<std::string> choose_from_worker(const GbkText& name, const QString& folder) {
+        std::optional<std::string> path;
+        std::atomic<bool> returned{false};
+        worker = std::thread([&] {
+            path = window.choose_save_path(name, QFile::encodeName(folder).toStdString(), format);
+            returned = true;
+        });
+        EXPECT_TRUE(wait_until([&] { return returned.load(); })) << "the save dialog did not return";
+        worker.join();
+        return path;
+    }
+
     QtWindow window;
     std::thread worker;
     std::atomic<int> answer{-1};
-    ExportFormat format = ExportFormat::CsvGbk;
+    ExportFormat format = ExportFormat::CsvGbk;  // offered to the save dialog, then the type chosen
 };
 
 TEST_F(DialogsTest, WorkerQuestionIsAnsweredOnTheGuiThread) {
@@ -109,15 +123,8 @@ TEST_F(DialogsTest, SaveDialogOffersTheFileTypesInTheGivenFolder) {
         files->selectFile(typed);
         QMetaObject::invokeMethod(files, "accept");
     });
-    std::optional<std::string> path;
-    ExportFormat chosen_format = ExportFormat::CsvUtf8;
-    std::atomic<bool> returned{false};
-    worker = std::thread([&] {
-        path = window.choose_save_path(gbk("五金_广州.csv"), QFile::encodeName(folder.path()).toStdString(), chosen_format);
-        returned = true;
-    });
-    ASSERT_TRUE(wait_until([&] { return returned.load(); }));
-    worker.join();
+    format = ExportFormat::CsvUtf8;
+    const std::optional<std::string> path = choose_from_worker(gbk("五金_广州.csv"), folder.path());
     EXPECT_EQ(title, QStringLiteral("保存采集"));
     EXPECT_EQ(filters, (QStringList{QStringLiteral("CSV (GBK) (*.csv)"), QStringLiteral("CSV UTF-8 (*.csv)"), workbook}));
     EXPECT_EQ(selected_filter, QStringLiteral("CSV UTF-8 (*.csv)"));
@@ -127,19 +134,55 @@ TEST_F(DialogsTest, SaveDialogOffersTheFileTypesInTheGivenFolder) {
     EXPECT_EQ(directory, QDir(folder.path()).absolutePath());
     ASSERT_TRUE(path.has_value());
     EXPECT_EQ(QFile::decodeName(QByteArray::fromStdString(*path)), typed + QStringLiteral(".xlsx"));
-    EXPECT_EQ(chosen_format, ExportFormat::Xlsx);
+    EXPECT_EQ(format, ExportFormat::Xlsx);
+}
+
+// A file of the proposed name is already there: the save dialog asks before
+// replacing it, from inside its own accept, and comes back on "No".
+TEST_F(DialogsTest, SavingOverAnExistingFileAsksFirst) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString existing = QDir(folder.path()).filePath(QStringLiteral("五金_广州.csv"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept\n");
+    }
+    for (const auto reply : {QMessageBox::Yes, QMessageBox::No}) {
+        SCOPED_TRACE(reply == QMessageBox::Yes ? "Yes" : "No");
+        QStringList questions;
+        int offers = 0;
+        DialogAnswerer answerer(
+            [&](QWidget* dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                    questions << box->text();
+                    box->button(reply)->click();
+                } else if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+                    // The proposed name as it stands the first time; given up on the second.
+                    if (++offers == 1)
+                        QMetaObject::invokeMethod(files, "accept");
+                    else
+                        files->reject();
+                }
+            },
+            DialogAnswerer::Every);
+        const std::optional<std::string> path = choose_from_worker(gbk("五金_广州.csv"), folder.path());
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].contains(QStringLiteral("五金_广州.csv"))) << questions[0].toStdString();
+        if (reply == QMessageBox::Yes) {
+            EXPECT_EQ(offers, 1);
+            ASSERT_TRUE(path.has_value());
+            EXPECT_EQ(QFile::decodeName(QByteArray::fromStdString(*path)), existing);
+        } else {
+            EXPECT_EQ(offers, 2);
+            EXPECT_FALSE(path.has_value());
+        }
+    }
 }
 
 TEST_F(DialogsTest, CancelledSaveDialogGivesNothing) {
     DialogAnswerer answerer([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
-    std::optional<std::string> path = std::string("not cancelled");
-    std::atomic<bool> returned{false};
-    worker = std::thread([&] {
-        path = window.choose_save_path(GbkText("x.csv"), QDir::tempPath().toStdString(), format);
-        returned = true;
-    });
-    ASSERT_TRUE(wait_until([&] { return returned.load(); }));
-    EXPECT_FALSE(path.has_value());
+    EXPECT_FALSE(choose_from_worker(GbkText("x.csv"), QDir::tempPath()).has_value());
 }
 
 // The window is Chinese throughout: Qt's own parts of its dialogs too.
@@ -170,12 +213,7 @@ TEST_F(DialogsTest, DialogButtonsAndLabelsAreChinese) {
         if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"))) name_label = label->text();
         qobject_cast<QDialog*>(dialog)->reject();
     });
-    std::atomic<bool> returned{false};
-    worker = std::thread([&] {
-        window.choose_save_path(GbkText("x.csv"), QDir::tempPath().toStdString(), format);
-        returned = true;
-    });
-    ASSERT_TRUE(wait_until([&] { return returned.load(); }));
+    choose_from_worker(GbkText("x.csv"), QDir::tempPath());
     EXPECT_TRUE(accept_text.contains(QStringLiteral("保存"))) << accept_text.toStdString();
     EXPECT_TRUE(cancel_text.contains(QStringLiteral("取消"))) << cancel_text.toStdString();
     EXPECT_TRUE(name_label.contains(QStringLiteral("文件名"))) << name_label.toStdString();

@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "export/export_csv.h"
@@ -22,25 +21,6 @@ namespace {
 class NoNetwork final : public PageFetcher {
 public:
     FetchResult fetch(const FetchRequest&) override { return {}; }
-};
-
-// Answers every modal dialog as it comes, from inside its own event loop.
-class DialogScript {
-public:
-    explicit DialogScript(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (dialog && !dialog->property("answered").toBool()) {
-                dialog->setProperty("answered", true);
-                answer_(dialog);
-            }
-        });
-        timer_.start(10);
-    }
-
-private:
-    std::function<void(QWidget*)> answer_;
-    QTimer timer_;
 };
 
 TEST(ListGuardTest, AsksBeforeAnUnexportedListGoesAndSaysWhatTheExportWrote) {
@@ -61,21 +41,26 @@ TEST(ListGuardTest, AsksBeforeAnUnexportedListGoesAndSaysWhatTheExportWrote) {
 
     QStringList questions, messages;
     QString proposed;
-    DialogScript script([&](QWidget* dialog) {
-        if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
-            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) proposed = name->text();
-            files->selectFile(path);
-            QMetaObject::invokeMethod(files, "accept");
-        } else if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
-            if (box->icon() == QMessageBox::Question) {
-                questions << box->text();
-                box->button(QMessageBox::No)->click();
-            } else {
-                messages << box->text();
-                box->button(QMessageBox::Ok)->click();
+    DialogAnswerer answerer(
+        [&](QWidget* dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+                // Typed into the name box, as a user would.
+                auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                proposed = name->text();
+                name->setText(path);
+                QMetaObject::invokeMethod(files, "accept");
+            } else if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                if (box->icon() == QMessageBox::Question) {
+                    questions << box->text();
+                    box->button(QMessageBox::No)->click();
+                } else {
+                    messages << box->text();
+                    box->button(QMessageBox::Ok)->click();
+                }
             }
-        }
-    });
+        },
+        DialogAnswerer::Every);
 
     // Esc, the close box and a new search each ask; No keeps the list.
     QTest::keyClick(window.widget(), Qt::Key_Escape);
