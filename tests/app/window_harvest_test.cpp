@@ -63,13 +63,14 @@ TEST(WindowHarvest, ButtonClickToExportedFile) {
     control<QCheckBox>(window, "选择框_采集确认")->setChecked(true);
 
     // Answers every dialog the harvest opens, and any that one of them opens
-    // in turn: Yes to the questions, and the save dialog with our file.
+    // in turn: Yes to the questions, the save dialog with our file, OK to the
+    // export's message.
     std::vector<std::string> asked;
     test::DialogAnswerer answerer(
         [&](QWidget* modal) {
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 asked.push_back(box->text().toStdString());
-                box->button(QMessageBox::Yes)->click();
+                box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
             } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
                 asked.push_back("save");
                 // Typed into the name box, as a user would: selectFile() leaves
@@ -90,12 +91,14 @@ TEST(WindowHarvest, ButtonClickToExportedFile) {
     std::vector<CsvRow> rows;
     ASSERT_TRUE(wait_until([&] { return read_export(out, rows); })) << "no file exported";
     ASSERT_TRUE(wait_until([&] { return start->isEnabled(); }));  // idle again
+    ASSERT_TRUE(wait_until([&] { return asked.size() >= 4; }));
 
     const RequiredFields required{.mobile = true};
     const auto predicted = predicted_rows(site.directory(), "led", "广东省:广州市", "", required);
     EXPECT_EQ(rows_by_id(rows), predicted);
     EXPECT_EQ(asked, (std::vector<std::string>{"采集公司已完成\r\n是否开始采集信息",
-                                               "采集信息已完成\r\n是否导出", "save"}));
+                                               "采集信息已完成\r\n是否导出", "save",
+                                               "已导出 " + std::to_string(predicted.size()) + " 条到 " + out}));
     // The list on screen is the list exported.
     EXPECT_EQ(window.widget()->list_view()->model()->rowCount(), static_cast<int>(predicted.size()));
     EXPECT_EQ(gbk_to_utf8(window.status_part(8)), "状态:未开始");

@@ -40,7 +40,7 @@ protected:
         std::optional<std::string> path;
         std::atomic<bool> returned{false};
         worker = std::thread([&] {
-            path = window.choose_save_path(name, QFile::encodeName(folder).toStdString());
+            path = window.choose_save_path(name, QFile::encodeName(folder).toStdString(), format);
             returned = true;
         });
         EXPECT_TRUE(wait_until([&] { return returned.load(); })) << "the save dialog did not return";
@@ -51,6 +51,7 @@ protected:
     QtWindow window;
     std::thread worker;
     std::atomic<int> answer{-1};
+    ExportFormat format = ExportFormat::CsvGbk;  // offered to the save dialog, then the type chosen
 };
 
 TEST_F(DialogsTest, WorkerQuestionIsAnsweredOnTheGuiThread) {
@@ -94,10 +95,13 @@ TEST_F(DialogsTest, WorkerMessageReturnsOnceClosed) {
     EXPECT_EQ(text, QStringLiteral("没有采集结果"));
 }
 
-TEST_F(DialogsTest, SaveDialogOffersCsvInTheGivenFolder) {
+// The user switches to the workbook type and types a name without an
+// extension: the path gets the type's extension and the type comes back.
+TEST_F(DialogsTest, SaveDialogOffersTheFileTypesInTheGivenFolder) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString chosen = QDir(folder.path()).filePath(QStringLiteral("五金_广州.csv"));
+    const QString typed = QDir(folder.path()).filePath(QStringLiteral("五金_广州"));
+    const QString workbook = QStringLiteral("Excel 工作簿 (*.xlsx)");
     QString title, directory, selected_filter;
     QStringList filters;
     QString suffix = QStringLiteral("unset");
@@ -113,21 +117,24 @@ TEST_F(DialogsTest, SaveDialogOffersCsvInTheGivenFolder) {
         mode = files->acceptMode();
         directory = files->directory().absolutePath();
         confirms_overwrite = !files->testOption(QFileDialog::DontConfirmOverwrite);
-        files->selectFile(chosen);
+        // As the user's pick in the type list does it.
+        files->selectNameFilter(workbook);
+        emit files->filterSelected(workbook);
+        files->selectFile(typed);
         QMetaObject::invokeMethod(files, "accept");
     });
+    format = ExportFormat::CsvUtf8;
     const std::optional<std::string> path = choose_from_worker(gbk("五金_广州.csv"), folder.path());
     EXPECT_EQ(title, QStringLiteral("保存采集"));
-    ASSERT_EQ(filters.size(), 1);
-    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("文本文件（*.csv）")));
-    EXPECT_TRUE(filters[0].endsWith(QStringLiteral("(*.csv)")));
-    EXPECT_TRUE(selected_filter.startsWith(QStringLiteral("文本文件（*.csv）")));
-    EXPECT_TRUE(suffix.isEmpty());
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("CSV (GBK) (*.csv)"), QStringLiteral("CSV UTF-8 (*.csv)"), workbook}));
+    EXPECT_EQ(selected_filter, QStringLiteral("CSV UTF-8 (*.csv)"));
+    EXPECT_EQ(suffix, QStringLiteral("csv"));
     EXPECT_EQ(mode, QFileDialog::AcceptSave);
     EXPECT_TRUE(confirms_overwrite);
     EXPECT_EQ(directory, QDir(folder.path()).absolutePath());
     ASSERT_TRUE(path.has_value());
-    EXPECT_EQ(QFile::decodeName(QByteArray::fromStdString(*path)), chosen);
+    EXPECT_EQ(QFile::decodeName(QByteArray::fromStdString(*path)), typed + QStringLiteral(".xlsx"));
+    EXPECT_EQ(format, ExportFormat::Xlsx);
 }
 
 // A file of the proposed name is already there: the save dialog asks before
@@ -215,12 +222,12 @@ TEST_F(DialogsTest, DialogButtonsAndLabelsAreChinese) {
 TEST_F(DialogsTest, ClosedWindowAnswersAtOnceOnEveryThread) {
     window.close();
     EXPECT_FALSE(window.ask_yes_no(GbkText("q"), GbkText("c")));
-    EXPECT_FALSE(window.choose_save_path(GbkText("x.csv"), "/tmp").has_value());
+    EXPECT_FALSE(window.choose_save_path(GbkText("x.csv"), "/tmp", format).has_value());
     window.show_message(GbkText("m"), GbkText("c"));  // returns without a box
     std::atomic<bool> done{false};
     worker = std::thread([&] {
         EXPECT_FALSE(window.ask_yes_no(GbkText("q"), GbkText("c")));
-        EXPECT_FALSE(window.choose_save_path(GbkText("x.csv"), "/tmp").has_value());
+        EXPECT_FALSE(window.choose_save_path(GbkText("x.csv"), "/tmp", format).has_value());
         window.show_message(GbkText("m"), GbkText("c"));
         done = true;
     });

@@ -62,6 +62,11 @@ public:
     void button_clicked(Button button) override { buttons.push_back(button); }
     void timer_tick() override { ++ticks; }
     void list_double_clicked() override { ++double_clicks; }
+    // Counts the asks; the answer is `allow_close`.
+    bool may_close() override {
+        ++close_asks;
+        return allow_close;
+    }
     void close_requested() override { ++close_requests; }
 
     int created = 0;
@@ -69,6 +74,8 @@ public:
     std::vector<Button> buttons;
     int ticks = 0;
     int double_clicks = 0;
+    int close_asks = 0;
+    bool allow_close = true;
     int close_requests = 0;
 
 private:
