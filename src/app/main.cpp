@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "app/headless_run.h"
+#include "app/version.h"
 #include "app/window_run.h"
 #include "demo/demo_site_main.h"
 
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
     const lanyi::CommandLine& cmd = *parsed.command;
     switch (cmd.mode) {
         case lanyi::RunMode::Help:
+            return 0;
+        case lanyi::RunMode::Version:
+            std::cout << lanyi::version_text();
             return 0;
         case lanyi::RunMode::DemoSite:
             return lanyi::run_demo_site_main(argc, argv);

@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "app/headless_run.h"
+#include "app/version.h"
 #include "text/wide_text.h"
 
 int wmain(int argc, wchar_t** argv) {
@@ -30,6 +31,9 @@ int wmain(int argc, wchar_t** argv) {
     const lanyi::CommandLine& cmd = *parsed.command;
     switch (cmd.mode) {
         case lanyi::RunMode::Help:
+            return 0;
+        case lanyi::RunMode::Version:
+            std::cout << lanyi::version_text();
             return 0;
         case lanyi::RunMode::DemoSite:
             std::cerr << "lanyi-harvester: the demo site server is not part of the Windows program;\n"

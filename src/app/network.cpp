@@ -1,10 +1,22 @@
 #include "app/network.h"
 
+#include "app/run_setup.h"
 #include "demo/demo_faults.h"
 
 namespace lanyi {
 
-Network::Network(const CommandLine& cmd) {
+namespace {
+
+// Redirects may lead only to the directory site's own hosts.
+SiteHosts site_hosts(const SiteConfig& site) {
+    SiteHosts hosts;
+    hosts.add_host(site.search_host.view()).add_suffix(site.shop_suffix.view());
+    return hosts;
+}
+
+}  // namespace
+
+Network::Network(const CommandLine& cmd) : http_(site_hosts(site_config(cmd))) {
     if (cmd.demo) {
         if (!cmd.demo_in_process) demo_server_ = start_demo_server(http_, error_);
         if (!demo_server_ && error_.empty()) {

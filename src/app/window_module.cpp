@@ -20,6 +20,8 @@ namespace {
 
 int run_window(const CommandLine& cmd, int argc, char** argv) {
     QApplication app(argc, argv);
+    // Lets the desktop match the window to its installed entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("lanyi-harvester"));
     install_chinese_qt_texts(app);
     Network network(cmd);
     if (!network.error().empty()) {

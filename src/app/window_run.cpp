@@ -13,14 +13,18 @@ namespace lanyi {
 
 namespace {
 
-// The module sits beside the program.
+// The module sits beside the program in a build folder, and in the
+// program's own library folder once installed; the installed place is found
+// from the program's, so an installed tree works wherever it is unpacked.
 std::string module_path() {
     char self[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string dir = length > 0 ? std::string(self, static_cast<std::size_t>(length)) : std::string();
     std::size_t slash = dir.rfind('/');
     dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
-    return dir + "/" + kWindowModuleFile;
+    const std::string beside = dir + "/" + kWindowModuleFile;
+    if (access(beside.c_str(), F_OK) == 0) return beside;
+    return dir + "/" LANYI_MODULE_DIR_FROM_PROGRAM "/" + kWindowModuleFile;
 }
 
 }  // namespace

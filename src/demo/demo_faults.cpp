@@ -44,6 +44,8 @@ DemoFault demo_fault_for(const DemoSiteOptions& options, std::string_view method
         {options.faults.server_error, DemoFault::ServerError}, {options.faults.truncate, DemoFault::Truncate},
         {options.faults.big_header, DemoFault::BigHeader},  {options.faults.zero_byte, DemoFault::ZeroByte},
         {options.faults.bad_gbk, DemoFault::BadGbk},        {options.faults.huge_body, DemoFault::HugeBody},
+        {options.faults.off_site_redirect, DemoFault::OffSiteRedirect},
+        {options.faults.block_flood, DemoFault::BlockFlood}, {options.faults.long_address, DemoFault::LongAddress},
     };
     for (const auto& [rate, fault] : order)
         if (r.unit() < rate) return fault;

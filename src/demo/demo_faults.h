@@ -20,9 +20,16 @@ struct DemoFaultRates {
     double zero_byte = 0;     // a zero byte inside the body
     double bad_gbk = 0;       // bytes that are not GBK inside the body
     double huge_body = 0;     // a chunked body of huge_body_bytes, streamed
+    double off_site_redirect = 0;  // a 302 to another port on 127.0.0.1 (the site's own, by address)
+    // Hostile pages of about hostile_bytes, within the harvester's body cap:
+    double block_flood = 0;   // a run of block separators "成立时间" at a line start
+    double long_address = 0;  // a run of "长" before a company page's address
 };
 
-enum class DemoFault { None, Stall, Reset, ServerError, Truncate, BigHeader, ZeroByte, BadGbk, HugeBody };
+enum class DemoFault {
+    None, Stall, Reset, ServerError, Truncate, BigHeader, ZeroByte, BadGbk, HugeBody, OffSiteRedirect,
+    BlockFlood, LongAddress
+};
 
 struct DemoSiteOptions {
     int port = 0;  // 0: any free port
@@ -32,12 +39,15 @@ struct DemoSiteOptions {
     int stall_ms = 120000;
     int threads = 128;
     // How long a connection may wait for its next request, its first
-    // included, before the site closes it. stop() waits as long for a client
-    // that keeps an idle connection open.
+    // included, before the site closes it.
     int keep_alive_s = 2;
     DemoFaultRates faults;
     int fault_attempts = 0;  // 0: faults are sticky; K > 0: only the first K attempts fault
     std::int64_t huge_body_bytes = std::int64_t{100} << 20;
+    std::int64_t hostile_bytes = std::int64_t{30} << 20;
+    // New 40-byte cookies each company page sets for every host under its
+    // parent domain (the shop domain), as a hostile site might.
+    int shop_cookies = 0;
 };
 
 // The fault a request draws: the same for the same seed, method, host and

@@ -39,6 +39,8 @@ constexpr RateOption kRates[] = {
     {"--fault-500", &DemoFaultRates::server_error},    {"--fault-truncate", &DemoFaultRates::truncate},
     {"--fault-big-header", &DemoFaultRates::big_header}, {"--fault-zero-byte", &DemoFaultRates::zero_byte},
     {"--fault-bad-gbk", &DemoFaultRates::bad_gbk},     {"--fault-huge-body", &DemoFaultRates::huge_body},
+    {"--fault-off-site-redirect", &DemoFaultRates::off_site_redirect},
+    {"--fault-block-flood", &DemoFaultRates::block_flood}, {"--fault-long-address", &DemoFaultRates::long_address},
 };
 
 }  // namespace
@@ -73,6 +75,8 @@ bool parse_demo_site_options(const std::vector<std::string>& args, DemoSiteOptio
         else if (name == "--keep-alive-s") ok = integer(1, 3600), options.keep_alive_s = static_cast<int>(number);
         else if (name == "--huge-body-bytes")
             ok = integer(0, std::int64_t{1} << 40), options.huge_body_bytes = static_cast<std::int64_t>(number);
+        else if (name == "--hostile-bytes") ok = integer(0, std::int64_t{1} << 30), options.hostile_bytes = number;
+        else if (name == "--shop-cookies") ok = integer(0, 100000), options.shop_cookies = static_cast<int>(number);
         else {
             error = "unknown option " + name;
             return false;
@@ -92,6 +96,8 @@ std::vector<std::string> demo_site_arguments(const DemoSiteOptions& options) {
         "--stall-ms",     std::to_string(options.stall_ms),      "--threads",    std::to_string(options.threads),
         "--keep-alive-s", std::to_string(options.keep_alive_s),  "--fault-attempts", std::to_string(options.fault_attempts),
         "--huge-body-bytes", std::to_string(options.huge_body_bytes),
+        "--hostile-bytes", std::to_string(options.hostile_bytes),
+        "--shop-cookies", std::to_string(options.shop_cookies),
     };
     for (const RateOption& r : kRates) {
         char text[32];

@@ -13,9 +13,11 @@ namespace lanyi {
 // Reads --port N --seed N --companies N --latency-ms N --stall-ms N
 // --threads N, the fault rates --fault-stall R --fault-reset R --fault-500 R
 // --fault-truncate R --fault-big-header R --fault-zero-byte R
-// --fault-bad-gbk R --fault-huge-body R (0 to 1) and --fault-attempts K into
-// `options` (the others keep their values). False with `error` naming the
-// option on a bad one.
+// --fault-bad-gbk R --fault-huge-body R --fault-block-flood R
+// --fault-long-address R --fault-off-site-redirect R (0 to 1),
+// --fault-attempts K, --keep-alive-s N, --huge-body-bytes N,
+// --hostile-bytes N and --shop-cookies N into `options` (the others keep
+// their values). False with `error` naming the option on a bad one.
 bool parse_demo_site_options(const std::vector<std::string>& args, DemoSiteOptions& options, std::string& error);
 
 // The arguments that parse back into `options` (those the parser knows).

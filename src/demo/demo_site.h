@@ -17,10 +17,15 @@
 // A zero byte or invalid GBK bytes go in at the start of a line of the page
 // (a line that opens with a tag), so a page cut at a zero byte loses whole
 // lines: whole companies, whole contact fields (see demo_company_page_before).
+// A block flood goes in at such a line start too, between lines, so it adds
+// only empty blocks; a long address leaves every other field as it was. Both
+// are streamed: the site holds no hostile page in memory.
 //
 // Threads: start(), stop() and the destructor on one owning thread; the
 // counters and recent_requests() from any thread. Requests are served on the
-// site's own thread pool, sized so that many slow requests run at once.
+// site's own thread pool, sized so that many slow requests run at once; a
+// connection holds a pool thread only while a request is in it (see
+// demo_connection.h, also for the limits on a request).
 //
 // The Windows tests, which cannot build the server, reach a site served by a
 // Linux process through this same class (tests/support/remote_demo_site.cpp).
@@ -44,7 +49,7 @@ struct DemoSeenRequest {
     std::string host;    // lower-case, without port
     std::string target;  // as sent: origin-form or absolute-form
     std::vector<std::pair<std::string, std::string>> headers;  // sorted by name, not as sent
-    std::string body;
+    std::int64_t body_bytes = 0;  // the body itself is not kept
 };
 
 class DemoSite {
@@ -56,10 +61,8 @@ public:
 
     // Binds 127.0.0.1 and starts serving; false when the port cannot be bound.
     bool start();
-    // Ends stalls and waits, then stops serving and joins every thread. A
-    // client's idle kept-alive connection holds this up for up to keep_alive_s,
-    // so close clients (abort or destroy a fetcher) first. A stopped site does
-    // not start again; its counters and log stay readable.
+    // Ends stalls and waits, closes every connection, and joins every thread.
+    // A stopped site does not start again; its counters and log stay readable.
     void stop();
 
     int port() const { return port_; }

@@ -1,8 +1,11 @@
 #include "export/atomic_file.h"
 
+#include <cerrno>
 #include <random>
 
 namespace lanyi {
+
+int AtomicFile::error() const { return error_ != 0 ? error_ : EIO; }
 
 std::filesystem::path utf8_path(const std::string& path) {
     return std::filesystem::path(std::u8string(path.begin(), path.end()));

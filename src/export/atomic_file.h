@@ -3,9 +3,10 @@
 // renames over the target; anything that fails on the way removes the
 // temporary file and leaves the target alone.
 //
-// The platform layer: open, fsync and rename (atomic_file_posix.cpp), or
-// CreateFileW, FlushFileBuffers and MoveFileExW (atomic_file_win.cpp). Paths
-// are UTF-8 on every platform. One object per write, on one thread.
+// The platform layer: open, fsync and rename, the replaced file's mode and
+// owner kept (atomic_file_posix.cpp), or CreateFileW, FlushFileBuffers and
+// MoveFileExW (atomic_file_win.cpp). Paths are UTF-8 on every platform. One
+// object per write, on one thread.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +14,15 @@
 #include <string>
 #include <string_view>
 
+#include "export/output_path.h"
+
 namespace lanyi {
 
 class AtomicFile {
 public:
-    // Creates the temporary file; ok() tells whether it could.
-    explicit AtomicFile(const std::string& path);
+    // Creates the temporary file beside target.path (a path
+    // check_output_path accepted); ok() tells whether it could.
+    explicit AtomicFile(const OutputTarget& target);
     // Removes the temporary file unless commit() succeeded.
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
@@ -30,13 +34,20 @@ public:
     // failed, the target then untouched.
     bool commit();
 
+    // The errno of the first step that failed (EIO when none said).
+    int error() const;
+
 private:
+    void fail(int error) {
+        if (error_ == 0) error_ = error;
+    }
     void discard();
 
     std::string path_;
     std::string temp_;
     bool open_ = false;
     bool committed_ = false;
+    int error_ = 0;
     std::intptr_t handle_ = -1;  // a descriptor or a HANDLE
 };
 

@@ -9,13 +9,15 @@
 
 #include <string>
 
+#include "export/output_path.h"
 #include "text/gbk_text.h"
 #include "ui/harvest.h"
 
 namespace lanyi {
 
-// keyword + "-" + region + "-" + filter word + ".csv", unchanged otherwise.
-GbkText proposed_file_name(const SearchInputs& inputs);
+// keyword + "-" + region + "-" + filter word + the type's extension, with
+// each character a Windows file name cannot hold (\ / : * ? " < > |) made "_".
+GbkText proposed_file_name(const SearchInputs& inputs, ExportFormat format = ExportFormat::CsvGbk);
 
 // The user's desktop folder, UTF-8: the XDG desktop directory when it
 // exists, else $HOME/Desktop when it exists, else $HOME
@@ -26,13 +28,21 @@ std::string desktop_folder();
 // empty means home + "/.config"). Not on Windows.
 std::string desktop_folder(const std::string& home, const std::string& config_home);
 
-// Writes the list's CSV text as GBK bytes without a byte-order mark to a
-// UTF-8 path. The file is replaced whole or left as it was (AtomicFile).
-// False when that failed.
-bool write_csv_file(const ResultList& list, const std::string& path);
+// Writes the list as a file of the given type (export_format.h; by default
+// its CSV text as GBK bytes without a byte-order mark), to a path
+// check_output_path accepts (a link's target for a symbolic link), a UTF-8
+// path. The file is replaced whole or left as it was (AtomicFile); on Linux
+// a replaced file keeps its permission bits and, where the system allows
+// it, its owner. Says why when nothing was written.
+OutputStatus write_csv_file(const ResultList& list, const std::string& path,
+                            ExportFormat format = ExportFormat::CsvGbk);
 
 // Nothing when the list is empty or the dialog is cancelled; otherwise writes
-// the file the user chose. True when a file was written.
+// the file the user chose, of the type chosen in the dialog (which becomes the
+// harvest's export type), says "已导出 N 条到 PATH" and marks the list as
+// exported (list_unexported, harvest_control.h). When the write fails it
+// shows the reason and offers the dialog again, until a file is written or
+// the user cancels. True when a file was written.
 bool export_csv(Harvest& harvest);
 
 }  // namespace lanyi

@@ -176,12 +176,14 @@ std::string cookie_line_for(const CookieJar::Lines& held, const CookieOrigin& or
 void apply_set_cookies(CookieJar::Lines& held, std::string_view raw_headers, const CookieOrigin& origin,
                        long long now) {
     constexpr std::string_view kName = "set-cookie:";
-    while (!raw_headers.empty()) {
+    int lines = 0;
+    while (!raw_headers.empty() && lines < kMaxSetCookieLines) {
         const std::size_t lf = raw_headers.find('\n');
         std::string_view line = raw_headers.substr(0, lf);
         raw_headers = lf == std::string_view::npos ? std::string_view() : raw_headers.substr(lf + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (!starts_with_ignoring_ascii_case(line, kName)) continue;
+        ++lines;
         std::optional<Cookie> cookie = parse_set_cookie(trim(line.substr(kName.size())), origin, now);
         if (!cookie) continue;
         auto same = std::find_if(held.begin(), held.end(), [&](const std::string& kept) {

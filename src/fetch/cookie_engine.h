@@ -30,10 +30,15 @@ struct CookieOrigin {
 // longest paths first, joined by "; ". Empty when none applies.
 std::string cookie_line_for(const CookieJar::Lines& held, const CookieOrigin& origin, long long now);
 
-// Applies the Set-Cookie lines of a raw response header block to the held
-// cookies: a new cookie is added, one with the same domain, path and name
-// replaced, and one set to expire removed. Cookies whose domain the origin
-// may not set, and secure ones from an insecure origin, are ignored.
+// libcurl reads at most this many Set-Cookie lines of a response; so does
+// apply_set_cookies, for the same cookies on every platform.
+inline constexpr int kMaxSetCookieLines = 50;
+
+// Applies the first kMaxSetCookieLines Set-Cookie lines of a raw response
+// header block to the held cookies: a new cookie is added, one with the same
+// domain, path and name replaced, and one set to expire removed. Cookies
+// whose domain the origin may not set, and secure ones from an insecure
+// origin, are ignored.
 void apply_set_cookies(CookieJar::Lines& held, std::string_view raw_headers, const CookieOrigin& origin,
                        long long now);
 

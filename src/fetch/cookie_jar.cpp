@@ -57,7 +57,8 @@ CookieJar::Lines CookieJar::lines_for(std::string_view host) const {
     for (std::string_view domain = name;;) {
         auto found = by_domain_.find(domain);
         if (found != by_domain_.end()) {
-            for (const std::string& line : found->second) {
+            for (Ages::iterator cookie : found->second) {
+                const std::string& line = cookie->line;
                 // A parent domain's host-only cookies are not this host's.
                 if (domain.size() != name.size() && (!parse(line, fields) || fields.subdomains != "TRUE")) continue;
                 lines.push_back(line);
@@ -79,18 +80,25 @@ void CookieJar::file(const std::vector<std::string_view>& held, const Lines& len
         // lookup; here it counts as removed.
         if (!parse(line, fields) || (fields.expires != 0 && fields.expires <= now)) continue;
         still_held.push_back(fields);
-        // Lent and unchanged: a value another transfer filed meanwhile stays.
+        // Lent and unchanged: a value another transfer filed meanwhile stays,
+        // and one evicted meanwhile stays out.
         if (std::find(lent.begin(), lent.end(), line) != lent.end()) continue;
-        auto bucket = by_domain_.find(lower_ascii(fields.domain));
-        if (bucket == by_domain_.end()) bucket = by_domain_.emplace(lower_ascii(fields.domain), Lines{}).first;
-        Lines& lines = bucket->second;
-        auto same = std::find_if(lines.begin(), lines.end(), [&](const std::string& filed) {
-            return parse(filed, filed_fields) && filed_fields.same_cookie(fields);
-        });
-        if (same != lines.end())
-            *same = line;
-        else
-            lines.emplace_back(line);
+        const std::string domain = lower_ascii(fields.domain);
+        auto bucket = by_domain_.find(domain);
+        if (bucket != by_domain_.end()) {
+            Slots& slots = bucket->second;
+            auto same = std::find_if(slots.begin(), slots.end(), [&](Ages::iterator filed) {
+                return parse(filed->line, filed_fields) && filed_fields.same_cookie(fields);
+            });
+            if (same != slots.end()) {
+                // A new value makes the cookie the newest.
+                (*same)->line = line;
+                by_age_.splice(by_age_.end(), by_age_, *same);
+                std::rotate(same, same + 1, slots.end());
+                continue;
+            }
+        }
+        add(domain, line);
     }
     // Removed or expired during the transfer: dropped, unless another
     // transfer has filed a new value since.
@@ -101,16 +109,28 @@ void CookieJar::file(const std::vector<std::string_view>& held, const Lines& len
             continue;
         auto bucket = by_domain_.find(lower_ascii(fields.domain));
         if (bucket == by_domain_.end()) continue;
-        Lines& lines = bucket->second;
-        lines.erase(std::remove(lines.begin(), lines.end(), line), lines.end());
-        if (lines.empty()) by_domain_.erase(bucket);
+        auto filed = std::find_if(bucket->second.begin(), bucket->second.end(),
+                                  [&](Ages::iterator cookie) { return cookie->line == line; });
+        if (filed != bucket->second.end()) remove(*filed);
     }
 }
 
-std::size_t CookieJar::size() const {
-    std::size_t count = 0;
-    for (const auto& [domain, lines] : by_domain_) count += lines.size();
-    return count;
+void CookieJar::add(std::string_view domain, std::string_view line) {
+    auto bucket = by_domain_.find(domain);
+    if (bucket == by_domain_.end()) bucket = by_domain_.emplace(std::string(domain), Slots{}).first;
+    by_age_.push_back(Filed{bucket->first, std::string(line)});
+    bucket->second.push_back(std::prev(by_age_.end()));
+    // Neither removal can empty this domain's list, so `bucket` stays valid.
+    if (bucket->second.size() > kMaxCookiesPerDomain) remove(bucket->second.front());
+    if (by_age_.size() > kMaxCookies) remove(by_age_.begin());
+}
+
+void CookieJar::remove(Ages::iterator cookie) {
+    auto bucket = by_domain_.find(cookie->domain);
+    Slots& slots = bucket->second;
+    slots.erase(std::find(slots.begin(), slots.end(), cookie));
+    if (slots.empty()) by_domain_.erase(bucket);
+    by_age_.erase(cookie);
 }
 
 }  // namespace lanyi

@@ -30,12 +30,15 @@ struct FetchResult {
 };
 
 inline constexpr int kDefaultFetchTimeoutSeconds = 90;
+// The longest time-out a user can set; a setting that would mean no deadline
+// gets this one.
+inline constexpr int kLongestFetchTimeoutSeconds = 3600;
 
 // What an HTTP fetcher has done so far.
 struct FetchStats {
     std::int64_t requests = 0;  // calls of fetch()
     std::int64_t failed = 0;    // calls that gave the empty body: transport error, bad verb,
-                                // time-out, abort, or no network thread
+                                // a redirect off the site, time-out, abort, or no network thread
     std::int64_t retried = 0;   // requests sent again after a transport failure
 };
 

@@ -25,7 +25,7 @@
 #include <optional>
 #include <string>
 
-#include "fetch/redirect_rule.h"
+#include "fetch/http_url.h"
 #include "fetch/reply_slot.h"
 #include "text/gbk_text.h"
 

@@ -14,6 +14,7 @@
 #include "fetch/cookie_jar.h"
 #include "fetch/fetch_limits.h"
 #include "fetch/handoff.h"
+#include "fetch/http_url.h"
 #include "fetch/reply_slot.h"
 #include "fetch/request_headers.h"
 #include "fetch/url.h"
@@ -74,6 +75,7 @@ CookieOrigin origin_of(const HttpUrl& url) {
 // Held by the fetcher and by every running fetch.
 class WinHttpFetcher::Engine {
 public:
+    explicit Engine(SiteHosts site) : site(std::move(site)) {}
     ~Engine() {
         for (auto& [route, session] : sessions_) WinHttpCloseHandle(session);
     }
@@ -110,14 +112,6 @@ public:
         std::lock_guard lock(mutex_);
         return default_proxy_;
     }
-    void set_site_hosts(SiteHosts hosts) {
-        std::lock_guard lock(mutex_);
-        site_ = std::move(hosts);
-    }
-    SiteHosts site_hosts() const {
-        std::lock_guard lock(mutex_);
-        return site_;
-    }
 
     CookieJar::Lines lend_cookies(const std::string& host) const {
         std::lock_guard lock(cookies_mutex_);
@@ -152,13 +146,13 @@ public:
     }
     bool aborted() const { return aborted_.load(); }
 
+    const SiteHosts site;  // read-only once built
     std::atomic<std::int64_t> retried{0};
 
 private:
     mutable std::mutex mutex_;
     std::map<std::string, HINTERNET> sessions_;
     std::string default_proxy_;
-    SiteHosts site_;
 
     mutable std::mutex cookies_mutex_;
     CookieJar cookies_;
@@ -185,15 +179,13 @@ struct HopResult {
 
 }  // namespace
 
-WinHttpFetcher::WinHttpFetcher() : engine_(std::make_shared<Engine>()) {}
+WinHttpFetcher::WinHttpFetcher(SiteHosts site) : engine_(std::make_shared<Engine>(std::move(site))) {}
 
 WinHttpFetcher::~WinHttpFetcher() { abort(); }
 
 void WinHttpFetcher::set_default_proxy(const std::string& host_port) {
     engine_->set_default_proxy(proxy_host_port(GbkText(host_port)));
 }
-
-void WinHttpFetcher::set_site_hosts(SiteHosts hosts) { engine_->set_site_hosts(std::move(hosts)); }
 
 void WinHttpFetcher::abort() { engine_->abort(); }
 
@@ -226,7 +218,8 @@ FetchResult WinHttpFetcher::fetch(const FetchRequest& request) {
     if (!first) return fail();
     HINTERNET session = engine_->session_for(proxy_host_port(record.proxy));
     if (!session) return fail();
-    const SiteHosts site = engine_->site_hosts();
+    // "host" or "host:port" as the request named it.
+    const std::string own_host = url_host(record.url, kUrlKeepPort).str();
 
     // Sends one hop, sending it again after a transport failure; the reply
     // of its last attempt.
@@ -290,7 +283,9 @@ FetchResult WinHttpFetcher::fetch(const FetchRequest& request) {
         const std::optional<std::string_view> location = header_value(headers, "location:");
         if (status >= 300 && status < 400 && status != 304 && location) {
             const std::optional<HttpUrl> next = follow_location(hop.url, *location);
-            if (redirects >= kMaxRedirects || !next || !redirect_allowed(site, hop.url, *next)) return fail();
+            if (redirects >= kMaxRedirects || !next) return fail();
+            if (!SiteHosts::same_host(own_host, next->origin()) && !engine_->site.contains(next->origin()))
+                return fail();
             // As libcurl does: a POST answered by 301, 302 or 303 goes on as a GET.
             if (status != 307 && status != 308) {
                 hop.verb = HttpVerb::Get;

@@ -12,7 +12,8 @@
 // failure sent again up to twice, after 50 and then 150 ms, within the
 // deadline; bodies over kMaxBodyBytes and header blocks over kMaxHeaderBytes
 // ending the fetch with the empty body; redirects followed here, at most
-// kMaxRedirects, over http or https and only to the site's own hosts.
+// kMaxRedirects, over http or https, and only to the host a fetch asked or
+// the site's hosts, checked before anything is sent there.
 //
 // Each fetch runs on its caller's thread, which waits in a ReplySlot while
 // WinHTTP's own threads run the exchange (WinHTTP's asynchronous mode: the
@@ -31,13 +32,14 @@
 #include <string>
 
 #include "fetch/fetch.h"
-#include "fetch/redirect_rule.h"
+#include "fetch/site_hosts.h"
 
 namespace lanyi {
 
 class WinHttpFetcher : public PageFetcher {
 public:
-    WinHttpFetcher();
+    // Redirects may lead to the host a fetch asked and to `site`'s hosts.
+    explicit WinHttpFetcher(SiteHosts site = {});
     ~WinHttpFetcher() override;
     WinHttpFetcher(const WinHttpFetcher&) = delete;
     WinHttpFetcher& operator=(const WinHttpFetcher&) = delete;
@@ -47,9 +49,6 @@ public:
     // "host:port" of an HTTP proxy for every fetch that names none; blank
     // means direct. Takes effect for fetches started afterwards.
     void set_default_proxy(const std::string& host_port);
-
-    // The site's hosts a redirect may lead to, besides the host it came from.
-    void set_site_hosts(SiteHosts hosts);
 
     // Ends every running exchange; every waiting and every later fetch()
     // returns the empty body at once. Cannot be undone.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -91,6 +92,30 @@ HeadlessOutcome run_and_read(const CommandLine& cmd) {
     outcome.out = out.str();
     outcome.file_written = read_export(cmd.out, outcome.csv);
     return outcome;
+}
+
+// The command line that asks the program for this headless harvest.
+std::vector<std::string> headless_args(const CommandLine& cmd) {
+    std::vector<std::string> args = {"--headless", "--keyword", cmd.keyword, "--region", cmd.region,
+                                     "--out",      cmd.out};
+    const std::pair<const char*, const std::optional<std::string>*> optional[] = {
+        {"--threads", &cmd.threads}, {"--timeout", &cmd.timeout},
+        {"--search-host", &cmd.search_host}, {"--shop-suffix", &cmd.shop_suffix}};
+    for (const auto& [name, value] : optional)
+        if (*value) args.insert(args.end(), {name, **value});
+    if (!cmd.filter.empty()) args.insert(args.end(), {"--filter", cmd.filter});
+    if (!cmd.proxy.empty()) args.insert(args.end(), {"--proxy", cmd.proxy});
+    std::string required;
+    const std::pair<bool, const char*> fields[] = {
+        {cmd.required.contact, "contact"}, {cmd.required.mobile, "mobile"}, {cmd.required.telephone, "telephone"},
+        {cmd.required.fax, "fax"},         {cmd.required.email, "email"},   {cmd.required.qq, "qq"},
+        {cmd.required.address, "address"}};
+    for (const auto& [on, name] : fields)
+        if (on) required += (required.empty() ? "" : ",") + std::string(name);
+    if (!required.empty()) args.insert(args.end(), {"--require", required});
+    if (!cmd.swap_numbers) args.push_back("--no-swap");
+    if (!cmd.strong_mobile) args.push_back("--no-strong-mobile");
+    return args;
 }
 
 std::map<std::string, CsvRow> predicted_rows(const DemoDirectory& directory, const std::string& keyword,

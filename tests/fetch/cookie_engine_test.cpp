@@ -55,10 +55,12 @@ TEST(CookieEngine, LaterCookiesReplaceOrRemoveHeldOnes) {
     EXPECT_EQ(after(held, "sid=x; Expires=Thu, 01 Jan 1970 00:00:01 GMT", origin("h.test")), (CookieJar::Lines{held[1]}));
     // Another path is another cookie.
     EXPECT_EQ(after(held, "sid=2; Path=/a", origin("h.test")).size(), 3u);
-    // Fifty and more in one response are all kept.
+    // The first fifty of a response count, as with libcurl.
     std::string many = "c0=0";
     for (int i = 1; i < 60; ++i) many += "|c" + std::to_string(i) + "=" + std::to_string(i);
-    EXPECT_EQ(after({}, many, origin("h.test")).size(), 60u);
+    const CookieJar::Lines kept = after({}, many, origin("h.test"));
+    ASSERT_EQ(kept.size(), 50u);
+    EXPECT_EQ(kept.back(), "h.test\tFALSE\t/\tFALSE\t0\tc49\t49");
 }
 
 TEST(CookieEngine, TheCookieLineForARequest) {

@@ -9,11 +9,12 @@
 //
 // The site stops when "stop" comes or the connection closes. The recent
 // requests are fields one after the other: a field is its length in decimal,
-// ":" and its bytes; a request is method, host, target, body, the number of
-// headers, and name and value of each.
+// ":" and its bytes; a request is method, host, target, body size, the number
+// of headers, and name and value of each.
 #pragma once
 
 #include <charconv>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +46,7 @@ inline std::string encode_seen_requests(const std::vector<DemoSeenRequest>& seen
         put_field(out, r.method);
         put_field(out, r.host);
         put_field(out, r.target);
-        put_field(out, r.body);
+        put_field(out, std::to_string(r.body_bytes));
         put_field(out, std::to_string(r.headers.size()));
         for (const auto& [name, value] : r.headers) {
             put_field(out, name);
@@ -59,10 +60,11 @@ inline std::vector<DemoSeenRequest> decode_seen_requests(std::string_view in) {
     std::vector<DemoSeenRequest> seen;
     while (!in.empty()) {
         DemoSeenRequest r;
-        std::string count;
+        std::string body_bytes, count;
         if (!take_field(in, r.method) || !take_field(in, r.host) || !take_field(in, r.target) ||
-            !take_field(in, r.body) || !take_field(in, count))
+            !take_field(in, body_bytes) || !take_field(in, count))
             break;
+        r.body_bytes = std::atoll(body_bytes.c_str());
         for (int i = std::atoi(count.c_str()); i > 0; --i) {
             std::string name, value;
             if (!take_field(in, name) || !take_field(in, value)) return seen;

@@ -1,4 +1,4 @@
-#include "fetch/redirect_rule.h"
+#include "fetch/http_url.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ std::string followed(const std::string& base, const std::string& location) {
     return to ? to->text() : "none";
 }
 
-TEST(RedirectRule, LocationsLeadToAbsoluteUrls) {
+TEST(HttpUrl, LocationsLeadToAbsoluteUrls) {
     const std::string base = "http://Search.Lanyi.Test/list/page.html?x=1";
     struct {
         const char* location;
@@ -35,26 +35,6 @@ TEST(RedirectRule, LocationsLeadToAbsoluteUrls) {
         {"http://h.test:65536/", "none"},
     };
     for (const auto& c : cases) EXPECT_EQ(followed(base, c.location), c.url) << c.location;
-}
-
-TEST(RedirectRule, OnlyTheSitesOwnHosts) {
-    const SiteHosts site{"search.lanyi.test", ".shop.lanyi.test"};
-    const HttpUrl from = *parse_http_url("http://127.0.0.1:8080/start");
-    struct {
-        const char* to;
-        bool allowed;
-    } cases[] = {
-        {"http://127.0.0.1:8080/final", true},  // where it came from
-        {"http://127.0.0.1:8081/final", false},  // another port there
-        {"http://search.lanyi.test/", true},
-        {"https://a1.shop.lanyi.test/shop/company.html", true},
-        {"http://shop.lanyi.test/", false},
-        {"http://evil-shop.lanyi.test.example/", false},
-        {"http://xshop.lanyi.test/", false},
-        {"http://elsewhere.test/", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(redirect_allowed(site, from, *parse_http_url(c.to)), c.allowed) << c.to;
-    EXPECT_FALSE(redirect_allowed(SiteHosts{}, from, *parse_http_url("http://search.lanyi.test/")));
 }
 
 }  // namespace

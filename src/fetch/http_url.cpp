@@ -1,4 +1,4 @@
-#include "fetch/redirect_rule.h"
+#include "fetch/http_url.h"
 
 #include <charconv>
 
@@ -70,14 +70,6 @@ std::optional<HttpUrl> follow_location(const HttpUrl& base, std::string_view loc
     else
         out.target = encoded_target(std::string(directory_of(base.target)) + std::string(location));
     return out;
-}
-
-bool redirect_allowed(const SiteHosts& site, const HttpUrl& from, const HttpUrl& to) {
-    if (to.host == from.host && to.port == from.port) return true;
-    if (!site.search_host.empty() && to.host == site.search_host) return true;
-    const std::string_view suffix = site.shop_suffix;
-    return suffix.size() > 1 && to.host.size() > suffix.size() &&
-           std::string_view(to.host).substr(to.host.size() - suffix.size()) == suffix;
 }
 
 }  // namespace lanyi
