@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "export/export_format.h"
 #include "fetch/fetch.h"
 
 namespace lanyi {
@@ -67,8 +68,8 @@ const char* usage_text() {
            "                  [--threads N] [--timeout S] [--require LIST]\n"
            "                  [--no-swap] [--no-strong-mobile] [--proxy HOST:PORT]\n"
            "                  [--search-host HOST] [--shop-suffix SUFFIX] [--demo]\n"
-           "                  --out FILE.csv\n"
-           "      harvest without a window and write the list to FILE.csv\n"
+           "                  [--format csv-gbk|csv-utf8|xlsx] --out FILE\n"
+           "      harvest without a window and write the list to FILE\n"
            "  lanyi-harvester --demo-site [--port N] [--seed N] [--companies N]\n"
            "                  [--latency-ms N] [fault options]\n"
            "      serve the demo directory site on 127.0.0.1\n"
@@ -79,7 +80,10 @@ const char* usage_text() {
            "  --keyword K     the search keyword (关键字)\n"
            "  --region R      the region, as 广东省:广州市 (地址)\n"
            "  --filter F      drop the companies whose name holds F (过滤字)\n"
-           "  --out FILE.csv  where the harvested list is written (GBK)\n"
+           "  --out FILE      where the harvested list is written\n"
+           "  --format F      the type of FILE: csv-gbk (default, CSV in GBK), csv-utf8\n"
+           "                  (CSV in UTF-8 with a byte-order mark, for spreadsheets outside\n"
+           "                  a Chinese locale) or xlsx (an Excel workbook of text cells)\n"
            "  --demo          harvest from the built-in demo site (no internet needed)\n"
            "  --threads N     worker threads, 1 to 50 (default 10)\n"
            "  --timeout S     fetch time-out of the company search, 1 to 3600 whole seconds\n"
@@ -95,7 +99,7 @@ const char* usage_text() {
            "  0  done\n"
            "  1  the search found no results (--headless), or the demo site cannot listen\n"
            "  2  bad usage\n"
-           "  3  the CSV cannot be written (--headless), or the window cannot be opened\n";
+           "  3  the file cannot be written (--headless), or the window cannot be opened\n";
 }
 
 ParseResult parse_command_line(const std::vector<std::string>& args) {
@@ -112,7 +116,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
         return result;
     }
 
-    bool have_keyword = false, have_region = false;
+    bool have_keyword = false, have_region = false, have_format = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& into) -> bool {
@@ -137,7 +141,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
             return fail("--demo-site must come first");
         } else if (a == "--keyword" || a == "--region" || a == "--filter" || a == "--threads" ||
                    a == "--timeout" || a == "--require" || a == "--proxy" ||
-                   a == "--search-host" || a == "--shop-suffix" || a == "--out") {
+                   a == "--search-host" || a == "--shop-suffix" || a == "--out" || a == "--format") {
             if (!value(v)) return fail(a + " needs a value");
             if (a == "--keyword") cmd.keyword = v, have_keyword = true;
             else if (a == "--region") cmd.region = v, have_region = true;
@@ -163,6 +167,11 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
                 if (v.size() < 2 || v[0] != '.' || v.find_first_of("/ ") != std::string::npos)
                     return fail("--shop-suffix: '" + v + "' must be a host suffix beginning with a dot");
                 cmd.shop_suffix = v;
+            } else if (a == "--format") {
+                const auto format = export_format_named(v);
+                if (!format) return fail("--format: '" + v + "' is not csv-gbk, csv-utf8 or xlsx");
+                cmd.format = *format;
+                have_format = true;
             } else {
                 cmd.out = v;
             }
@@ -174,12 +183,13 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
     if (cmd.mode == RunMode::Headless) {
         if (!have_keyword) return fail("--headless needs --keyword");
         if (!have_region) return fail("--headless needs --region");
-        if (cmd.out.empty()) return fail("--headless needs --out FILE.csv");
+        if (cmd.out.empty()) return fail("--headless needs --out FILE");
     } else if (cmd.mode == RunMode::Window) {
         const char* headless_only = !cmd.out.empty()        ? "--out"
                                     : have_keyword          ? "--keyword"
                                     : have_region           ? "--region"
                                     : !cmd.filter.empty()   ? "--filter"
+                                    : have_format           ? "--format"
                                                             : nullptr;
         if (headless_only) return fail(std::string(headless_only) + " needs --headless");
     }

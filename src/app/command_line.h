@@ -6,7 +6,7 @@
 //   lanyi-harvester --headless --keyword K --region R [--filter F] [--threads N]
 //                   [--timeout S] [--require LIST] [--no-swap] [--no-strong-mobile]
 //                   [--proxy HOST:PORT] [--search-host HOST] [--shop-suffix SUFFIX]
-//                   [--demo] --out FILE.csv
+//                   [--demo] [--format csv-gbk|csv-utf8|xlsx] --out FILE
 //       runs the whole harvest without a window.
 //   lanyi-harvester --demo-site [demo site options]
 //       serves the demo directory site on loopback.
@@ -18,6 +18,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "ui/window.h"
 
 namespace lanyi {
 
@@ -42,6 +44,7 @@ struct CommandLine {
     std::string proxy;
     std::optional<std::string> search_host, shop_suffix;
     std::string out;
+    ExportFormat format = ExportFormat::CsvGbk;  // of the file written to `out`
 };
 
 struct ParseResult {

@@ -78,6 +78,10 @@ public:
     std::atomic<std::int32_t> timeout_seconds{10};
     std::atomic<std::uint32_t> start_tick{0};
     std::atomic<std::int32_t> completion_guard{0};
+    // The type the export writes; the headless run sets it from the command line.
+    std::atomic<ExportFormat> export_format{ExportFormat::CsvGbk};
+    // The list's version() when it was last exported (harvest_control.h).
+    std::atomic<std::uint64_t> exported_version{0};
 
     ResultList& list() { return window.list(); }
 
