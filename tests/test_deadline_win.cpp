@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -20,29 +21,30 @@ unsigned deadline_seconds() {
     return LANYI_TEST_DEADLINE;
 }
 
-class TestDeadline : public ::testing::EmptyTestEventListener {
+// What the watching thread reads. Never destroyed: gtest deletes its
+// listeners at exit while the thread still waits on this.
+class Watch {
 public:
-    TestDeadline() : seconds_(deadline_seconds()) {
-        if (seconds_ != 0) std::thread([this] { watch(); }).detach();
+    explicit Watch(unsigned seconds) : seconds_(seconds) {
+        if (seconds_ != 0) std::thread([this] { run(); }).detach();
     }
 
-    void OnTestStart(const ::testing::TestInfo& test) override {
+    void started(std::string name) {
         std::lock_guard lock(mutex_);
-        name_ = std::string(test.test_suite_name()) + "." + test.name();
+        name_ = std::move(name);
         due_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds_);
         running_ = true;
         changed_.notify_all();
     }
 
-    void OnTestEnd(const ::testing::TestInfo&) override {
+    void ended() {
         std::lock_guard lock(mutex_);
         running_ = false;
         changed_.notify_all();
     }
 
 private:
-    // The listener lives until the process ends, so the thread may use it.
-    void watch() {
+    void run() {
         std::unique_lock lock(mutex_);
         for (;;) {
             changed_.wait(lock, [&] { return running_; });
@@ -61,6 +63,20 @@ private:
     std::string name_;
     std::chrono::steady_clock::time_point due_;
     bool running_ = false;
+};
+
+class TestDeadline : public ::testing::EmptyTestEventListener {
+public:
+    TestDeadline() : watch_(*new Watch(deadline_seconds())) {}
+
+    void OnTestStart(const ::testing::TestInfo& test) override {
+        watch_.started(std::string(test.test_suite_name()) + "." + test.name());
+    }
+
+    void OnTestEnd(const ::testing::TestInfo&) override { watch_.ended(); }
+
+private:
+    Watch& watch_;
 };
 
 // gtest owns and deletes the listener.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "app/headless_run.h"
 #include "demo_harvest.h"
@@ -146,10 +147,15 @@ TEST_F(HeadlessHarvest, UnwritableFileIsAnErrorNotSuccess) {
     // is at the path is left as it was.
     start_site(20);
     fs::create_directories(scratch_.file("folder.csv"));
-    ASSERT_EQ(::mkfifo(scratch_.file("pipe.csv").c_str(), 0644), 0);
     std::ofstream(scratch_.file("read-only.csv")) << "keep me";
     fs::permissions(scratch_.file("read-only.csv"), fs::perms::owner_read);
-    for (const char* out : {"missing-folder/x.csv", "folder.csv", "pipe.csv", "read-only.csv"}) {
+    const auto read_only_perms = fs::status(scratch_.file("read-only.csv")).permissions();
+    std::vector<const char*> outs = {"missing-folder/x.csv", "folder.csv", "read-only.csv"};
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo(scratch_.file("pipe.csv").c_str(), 0644), 0);
+    outs.push_back("pipe.csv");
+#endif
+    for (const char* out : outs) {
         std::ostringstream printed;  // (reading a pipe back would wait for ever)
         EXPECT_EQ(run_headless(command(out), printed, nullptr), 2) << out << ": " << printed.str();
         EXPECT_EQ(printed.str(), "") << out;
@@ -157,10 +163,12 @@ TEST_F(HeadlessHarvest, UnwritableFileIsAnErrorNotSuccess) {
     EXPECT_FALSE(fs::exists(scratch_.file("missing-folder")));
     EXPECT_EQ(site_->requests_served(), 0);
     EXPECT_TRUE(fs::is_directory(scratch_.file("folder.csv")));
+#ifndef _WIN32
     EXPECT_TRUE(fs::is_fifo(scratch_.file("pipe.csv")));
+#endif
     std::ifstream kept(scratch_.file("read-only.csv"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
-    EXPECT_EQ(fs::status(scratch_.file("read-only.csv")).permissions(), fs::perms::owner_read);
+    EXPECT_EQ(fs::status(scratch_.file("read-only.csv")).permissions(), read_only_perms);
 }
 
 // One harvest written as each file type (one thread keeps the site's order in
