@@ -4,7 +4,7 @@
 #include "export/csv.h"
 #include "fuzz_input.h"
 #include "rfc4180_reader.h"
-#include "ui/result_list.h"
+#include "harvest/result_list.h"
 
 using namespace lanyi;
 using namespace lanyi::fuzzing;

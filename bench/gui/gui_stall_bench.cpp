@@ -41,7 +41,7 @@
 #include "qt/main_window.h"
 #include "qt/qt_window.h"
 #include "text/code_page.h"
-#include "ui/harvest_events.h"
+#include "harvest/harvest_events.h"
 
 namespace {
 

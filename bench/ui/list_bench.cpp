@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "text/gbk_text.h"
-#include "ui/list_upkeep.h"
-#include "ui/result_list.h"
+#include "harvest/list_upkeep.h"
+#include "harvest/result_list.h"
 
 namespace lanyi {
 namespace {

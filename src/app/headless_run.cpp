@@ -12,8 +12,8 @@
 #include "app/progress_printer.h"
 #include "app/run_setup.h"
 #include "text/code_page.h"
-#include "ui/harvest_events.h"
-#include "ui/headless_window.h"
+#include "harvest/harvest_events.h"
+#include "harvest/headless_window.h"
 
 namespace lanyi {
 

@@ -1,8 +1,8 @@
 // The phase operations behind the window's buttons, for HarvestEvents.
 #pragma once
 
-#include "ui/harvest.h"
-#include "ui/harvest_events.h"
+#include "harvest/harvest.h"
+#include "harvest/harvest_events.h"
 
 namespace lanyi {
 

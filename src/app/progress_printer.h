@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ui/window.h"
+#include "harvest/window.h"
 
 namespace lanyi {
 

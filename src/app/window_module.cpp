@@ -13,7 +13,7 @@
 #include "app/run_setup.h"
 #include "qt/chinese_qt_texts.h"
 #include "qt/qt_window.h"
-#include "ui/harvest_events.h"
+#include "harvest/harvest_events.h"
 
 namespace lanyi {
 namespace {

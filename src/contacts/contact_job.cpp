@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "contacts/extract_contacts.h"
-#include "contacts/phase_stamp.h"
+#include "harvest/phase_stamp.h"
 #include "export/export_csv.h"
 #include "text/text_ops.h"
-#include "ui/harvest_control.h"
-#include "ui/list_upkeep.h"
-#include "ui/status_texts.h"
+#include "harvest/harvest_control.h"
+#include "harvest/list_upkeep.h"
+#include "harvest/status_texts.h"
 
 namespace lanyi {
 

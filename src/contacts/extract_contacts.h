@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "text/gbk_text.h"
-#include "ui/harvest.h"
+#include "harvest/harvest.h"
 
 namespace lanyi {
 

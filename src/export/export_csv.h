@@ -10,7 +10,7 @@
 #include <string>
 
 #include "text/gbk_text.h"
-#include "ui/harvest.h"
+#include "harvest/harvest.h"
 
 namespace lanyi {
 

@@ -10,8 +10,8 @@
 
 #include <array>
 
-#include "ui/result_list.h"
-#include "ui/window.h"
+#include "harvest/result_list.h"
+#include "harvest/window.h"
 
 class QAbstractItemModel;
 class QCheckBox;

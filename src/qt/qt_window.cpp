@@ -24,7 +24,7 @@
 #include "qt/main_window.h"
 #include "qt/qt_text.h"
 #include "qt/result_model.h"
-#include "ui/status_texts.h"
+#include "harvest/status_texts.h"
 
 namespace lanyi {
 

@@ -33,8 +33,8 @@
 #include <optional>
 #include <string>
 
-#include "ui/result_list.h"
-#include "ui/window.h"
+#include "harvest/result_list.h"
+#include "harvest/window.h"
 
 class QDialog;
 class QObject;

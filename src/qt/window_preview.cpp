@@ -9,7 +9,7 @@
 #include "qt/chinese_qt_texts.h"
 #include "qt/main_window.h"
 #include "qt/qt_window.h"
-#include "ui/result_list.h"
+#include "harvest/result_list.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "search/result_pages.h"
 
 #include "contacts/contact_job.h"
-#include "contacts/phase_stamp.h"
+#include "harvest/phase_stamp.h"
 #include "search/company_search.h"
 #include "text/extract.h"
 #include "text/text_ops.h"
-#include "ui/harvest_control.h"
+#include "harvest/harvest_control.h"
 
 namespace lanyi {
 

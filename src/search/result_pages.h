@@ -11,7 +11,7 @@
 
 #include "search/company_blocks.h"
 #include "text/gbk_text.h"
-#include "ui/harvest.h"
+#include "harvest/harvest.h"
 
 namespace lanyi {
 

@@ -11,8 +11,8 @@
 #include "demo/demo_site.h"
 #include "fetch/curl_fetcher.h"
 #include "text/code_page.h"
-#include "ui/harvest_events.h"
-#include "ui/headless_window.h"
+#include "harvest/harvest_events.h"
+#include "harvest/headless_window.h"
 
 namespace lanyi {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "phase_rig.h"
 #include "text/code_page.h"
-#include "ui/harvest_control.h"
-#include "ui/list_upkeep.h"
+#include "harvest/harvest_control.h"
+#include "harvest/list_upkeep.h"
 
 namespace lanyi {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fetch/fetch.h"
-#include "ui/clock.h"
+#include "harvest/clock.h"
 
 namespace lanyi::testing_support {
 

@@ -9,8 +9,8 @@
 
 #include "fake_fetcher.h"
 #include "text/code_page.h"
-#include "ui/harvest.h"
-#include "ui/headless_window.h"
+#include "harvest/harvest.h"
+#include "harvest/headless_window.h"
 
 namespace lanyi::testing_support {
 

@@ -11,7 +11,7 @@
 #include "export/csv.h"
 #include "fake_fetcher.h"
 #include "text/code_page.h"
-#include "ui/headless_window.h"
+#include "harvest/headless_window.h"
 
 namespace lanyi {
 namespace {

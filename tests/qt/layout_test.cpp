@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "qt_test_support.h"
-#include "ui/result_list.h"
+#include "harvest/result_list.h"
 
 namespace lanyi::test {
 namespace {

@@ -17,7 +17,7 @@
 #include "qt/main_window.h"
 #include "qt/qt_window.h"
 #include "text/code_page.h"
-#include "ui/window.h"
+#include "harvest/window.h"
 
 #include <ostream>
 

@@ -11,11 +11,11 @@
 
 #include "qt_test_support.h"
 #include "text/text_ops.h"
-#include "ui/clock.h"
-#include "ui/harvest.h"
-#include "ui/harvest_control.h"
-#include "ui/harvest_events.h"
-#include "ui/result_list.h"
+#include "harvest/clock.h"
+#include "harvest/harvest.h"
+#include "harvest/harvest_control.h"
+#include "harvest/harvest_events.h"
+#include "harvest/result_list.h"
 
 namespace lanyi::test {
 namespace {

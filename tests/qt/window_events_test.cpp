@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "qt_test_support.h"
-#include "ui/result_list.h"
+#include "harvest/result_list.h"
 
 namespace lanyi::test {
 namespace {

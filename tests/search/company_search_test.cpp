@@ -10,7 +10,7 @@
 #include "search/result_pages.h"
 #include "search_pages.h"
 #include "text/code_page.h"
-#include "ui/harvest_control.h"
+#include "harvest/harvest_control.h"
 
 namespace lanyi {
 namespace {

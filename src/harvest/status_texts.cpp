@@ -1,4 +1,4 @@
-#include "ui/status_texts.h"
+#include "harvest/status_texts.h"
 
 #include "text/text_ops.h"
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/result_list.h"
-#include "ui/window.h"
+#include "harvest/result_list.h"
+#include "harvest/window.h"
 
 namespace lanyi {
 

@@ -1,4 +1,4 @@
-#include "ui/result_list.h"
+#include "harvest/result_list.h"
 
 #include <algorithm>
 #include <string>

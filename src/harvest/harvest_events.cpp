@@ -1,7 +1,7 @@
-#include "ui/harvest_events.h"
+#include "harvest/harvest_events.h"
 
-#include "ui/harvest_control.h"
-#include "ui/list_upkeep.h"
+#include "harvest/harvest_control.h"
+#include "harvest/list_upkeep.h"
 
 namespace lanyi {
 

@@ -1,8 +1,8 @@
-#include "ui/harvest_control.h"
+#include "harvest/harvest_control.h"
 
 #include "text/text_ops.h"
-#include "ui/list_upkeep.h"
-#include "ui/status_texts.h"
+#include "harvest/list_upkeep.h"
+#include "harvest/status_texts.h"
 
 namespace lanyi {
 

@@ -1,6 +1,6 @@
-#include "ui/headless_window.h"
+#include "harvest/headless_window.h"
 
-#include "ui/status_texts.h"
+#include "harvest/status_texts.h"
 
 namespace lanyi {
 

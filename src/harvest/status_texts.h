@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "text/gbk_text.h"
-#include "ui/harvest.h"
-#include "ui/window.h"
+#include "harvest/harvest.h"
+#include "harvest/window.h"
 
 namespace lanyi {
 

@@ -11,8 +11,8 @@
 
 #include <functional>
 
-#include "ui/harvest.h"
-#include "ui/window.h"
+#include "harvest/harvest.h"
+#include "harvest/window.h"
 
 namespace lanyi {
 

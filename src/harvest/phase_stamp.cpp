@@ -1,4 +1,4 @@
-#include "contacts/phase_stamp.h"
+#include "harvest/phase_stamp.h"
 
 namespace lanyi {
 

@@ -12,9 +12,9 @@
 
 #include "harvest_fixture.h"
 #include "text/text_ops.h"
-#include "ui/harvest_control.h"
-#include "ui/list_upkeep.h"
-#include "ui/status_texts.h"
+#include "harvest/harvest_control.h"
+#include "harvest/list_upkeep.h"
+#include "harvest/status_texts.h"
 
 namespace lanyi {
 namespace {

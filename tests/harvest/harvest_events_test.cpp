@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "text/text_ops.h"
-#include "ui/harvest_events.h"
-#include "ui/headless_window.h"
+#include "harvest/harvest_events.h"
+#include "harvest/headless_window.h"
 #include "ui_test_support.h"
 
 namespace lanyi {

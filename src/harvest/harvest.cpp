@@ -1,4 +1,4 @@
-#include "ui/harvest.h"
+#include "harvest/harvest.h"
 
 namespace lanyi {
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "text/text_ops.h"
-#include "ui/list_upkeep.h"
-#include "ui/result_list.h"
+#include "harvest/list_upkeep.h"
+#include "harvest/result_list.h"
 #include "ui_test_support.h"
 
 namespace lanyi {

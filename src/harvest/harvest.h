@@ -20,9 +20,9 @@
 #include "engine/distributor.h"
 #include "fetch/fetch.h"
 #include "text/gbk_text.h"
-#include "ui/clock.h"
-#include "ui/result_list.h"
-#include "ui/window.h"
+#include "harvest/clock.h"
+#include "harvest/result_list.h"
+#include "harvest/window.h"
 
 namespace lanyi {
 

@@ -1,4 +1,4 @@
-#include "ui/list_upkeep.h"
+#include "harvest/list_upkeep.h"
 
 namespace lanyi {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/headless_window.h"
-#include "ui/status_texts.h"
+#include "harvest/headless_window.h"
+#include "harvest/status_texts.h"
 #include "ui_test_support.h"
 
 namespace lanyi {

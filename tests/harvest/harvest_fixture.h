@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/harvest.h"
-#include "ui/harvest_events.h"
-#include "ui/headless_window.h"
+#include "harvest/harvest.h"
+#include "harvest/harvest_events.h"
+#include "harvest/headless_window.h"
 #include "ui_test_support.h"
 
 namespace lanyi {

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "ui/harvest.h"
+#include "harvest/harvest.h"
 
 namespace lanyi {
 

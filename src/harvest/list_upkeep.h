@@ -5,7 +5,7 @@
 // their own company across a compaction.
 #pragma once
 
-#include "ui/result_list.h"
+#include "harvest/result_list.h"
 
 namespace lanyi {
 

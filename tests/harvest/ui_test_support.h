@@ -8,7 +8,7 @@
 #include "fetch/fetch.h"
 #include "text/code_page.h"
 #include "text/gbk_text.h"
-#include "ui/clock.h"
+#include "harvest/clock.h"
 
 namespace lanyi {
 

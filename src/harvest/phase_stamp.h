@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ui/harvest.h"
+#include "harvest/harvest.h"
 
 namespace lanyi {
 
