@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (block.has_row()) {
             check(page.view().find(block.id.view()) != std::string_view::npos, "id from the page");
             check(page.view().find(block.name.view()) != std::string_view::npos, "name from the page");
-            if (!gbk_is_blank(filter)) check(gbk_find(block.name, filter, 1, false) == -1, "filter word dropped");
+            if (!gbk_is_blank(filter)) check(gbk_find(block.name, filter) == -1, "filter word dropped");
         }
     }
     check(parsed.processed == named + (parsed.blocks.empty() ? kEmptyPageProcessed : 0), "processed");
