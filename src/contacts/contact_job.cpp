@@ -8,7 +8,6 @@
 #include "export/export_csv.h"
 #include "text/text_ops.h"
 #include "harvest/harvest_control.h"
-#include "harvest/list_upkeep.h"
 #include "harvest/status_texts.h"
 
 namespace lanyi {
@@ -35,13 +34,11 @@ void end_contact_collection(Harvest& harvest, const PhaseStamp& stamp) {
     static const GbkText question = gbk("采集信息已完成\r\n是否导出");
     static const GbkText caption = gbk("完成");
     Window& window = harvest.window;
-    harvest.completion_guard.store(1);
     window.set_timer_period(0);
     stop_harvest(harvest);
     if (harvest.phase_ended) harvest.phase_ended(Phase::Contacts);
     if (window.is_checked(CheckBox::PromptExport) && window.ask_yes_no(question, caption))
         export_csv(harvest);
-    harvest.completion_guard.store(0);
 }
 
 }  // namespace
@@ -63,7 +60,7 @@ void start_contact_collection(Harvest& harvest) {
     if (list.row_count() < 1) return;
     // Rows without an id (rejected earlier) go first, so the phase works on
     // the rows it can fetch and its total counts just those.
-    compact_list(list);
+    list.compact();
     std::shared_ptr<const CompanyIdTable> table = snapshot_rows(list);
     const auto rows = static_cast<std::int32_t>(table->size() - 1);
     if (rows < 1) return;
@@ -104,11 +101,6 @@ void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a) 
     harvest.counters.processed.fetch_add(1);
     refresh_status(harvest);
     item_timer_check(harvest);
-}
-
-void contact_job(Harvest& harvest, std::int32_t a) {
-    const std::shared_ptr<const CompanyIdTable> table = harvest.company_ids();
-    contact_job(harvest, *table, a);
 }
 
 void open_company_page(Harvest& harvest) {

@@ -30,11 +30,9 @@ bool is_valid_company_id(const GbkText& id);
 // replaced phase has no such end.
 void start_contact_collection(Harvest& harvest);
 
-// The job for 1-based row number a of the given table (or of the harvest's
-// current table). A row whose contact is already filled is skipped and not
-// counted.
+// The job for 1-based row number a of the table. A row whose contact is
+// already filled is skipped and not counted.
 void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a);
-void contact_job(Harvest& harvest, std::int32_t a);
 
 // Opens the selected row's company page in the browser; nothing when no row
 // is selected or its id is not a valid company id.

@@ -77,7 +77,6 @@ public:
     HarvestCounters counters;
     std::atomic<std::int32_t> timeout_seconds{10};
     std::atomic<std::uint32_t> start_tick{0};
-    std::atomic<std::int32_t> completion_guard{0};
 
     ResultList& list() { return window.list(); }
 
@@ -104,7 +103,7 @@ private:
     std::shared_ptr<const CompanyIdTable> company_ids_ = std::make_shared<CompanyIdTable>();
 
 public:
-    // The StopFlag, DoneFlags and every harvest thread. Declared last so it is
+    // The StopFlag and every harvest thread. Declared last so it is
     // destroyed (and its threads joined) first.
     JobDistributor jobs;
 };

@@ -1,7 +1,6 @@
 #include "harvest/harvest_control.h"
 
 #include "text/text_ops.h"
-#include "harvest/list_upkeep.h"
 #include "harvest/status_texts.h"
 
 namespace lanyi {
@@ -39,7 +38,7 @@ void stop_harvest(Harvest& harvest) {
     refresh_status(harvest);
     harvest.window.set_button_enabled(Button::StartCompanies, true);
     harvest.window.set_button_enabled(Button::StartContacts, true);
-    compact_list(harvest.list());
+    harvest.list().compact();
 }
 
 void item_timer_check(Harvest& harvest) {

@@ -1,7 +1,6 @@
 #include "harvest/harvest_events.h"
 
 #include "harvest/harvest_control.h"
-#include "harvest/list_upkeep.h"
 
 namespace lanyi {
 
@@ -33,8 +32,8 @@ void HarvestEvents::button_clicked(Button button) {
         case Button::StartCompanies: run(actions_.start_companies); break;
         case Button::StartContacts: run(actions_.start_contacts); break;
         case Button::Stop: stop_harvest(harvest_); break;
-        case Button::ClearAll: clear_list(harvest_.list()); break;
-        case Button::ClearContacts: clear_contacts(harvest_.list()); break;
+        case Button::ClearAll: harvest_.list().delete_all_rows(); break;
+        case Button::ClearContacts: harvest_.list().clear_contacts(); break;
         case Button::Export: run(actions_.export_list); break;
     }
 }

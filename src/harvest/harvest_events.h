@@ -1,5 +1,5 @@
 // Routes the window's events to the harvest: the box, timer, stop, clear and
-// close events to harvest_control.h and list_upkeep.h, and the buttons that
+// close events to harvest_control.h and the list, and the buttons that
 // start a phase or export to the actions the application layer supplies
 // (the phases live above this layer). An action left empty does nothing.
 //

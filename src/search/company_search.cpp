@@ -6,7 +6,6 @@
 #include "text/extract.h"
 #include "text/text_ops.h"
 #include "harvest/harvest_control.h"
-#include "harvest/list_upkeep.h"
 #include "harvest/status_texts.h"
 
 namespace lanyi {
@@ -54,7 +53,7 @@ void start_company_search(Harvest& harvest) {
     static const GbkText full_width_colon = gbk("：");
     static const GbkText colon(":");
     Window& window = harvest.window;
-    clear_list(harvest.list());
+    harvest.list().delete_all_rows();
     window.set_button_enabled(Button::StartContacts, false);
     window.set_button_enabled(Button::StartCompanies, false);
     SearchInputs inputs;

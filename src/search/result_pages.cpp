@@ -23,12 +23,10 @@ void end_company_search(Harvest& harvest, const PhaseStamp& stamp) {
     static const GbkText question = gbk("采集公司已完成\r\n是否开始采集信息");
     static const GbkText caption = gbk("完成");
     Window& window = harvest.window;
-    harvest.completion_guard.store(1);
     stop_harvest(harvest);
     if (harvest.phase_ended) harvest.phase_ended(Phase::CompanySearch);
     if (!window.is_checked(CheckBox::ConfirmContacts) || window.ask_yes_no(question, caption))
         start_contact_collection(harvest);
-    harvest.completion_guard.store(0);
 }
 
 }  // namespace

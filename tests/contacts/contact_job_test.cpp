@@ -11,7 +11,6 @@
 #include "phase_rig.h"
 #include "text/code_page.h"
 #include "harvest/harvest_control.h"
-#include "harvest/list_upkeep.h"
 
 namespace lanyi {
 namespace {
@@ -172,7 +171,7 @@ TEST(ContactPhase, JobsWriteToTheirOwnCompanyWhileCompactionMovesRows) {
 
     // Row a1 loses its id and goes: b2 and c3 move up one index each.
     rig.window.list().set_cell(0, kColId, GbkText());
-    compact_list(rig.window.list());
+    rig.window.list().compact();
     gate.open();
     rig.settle();
 
@@ -227,7 +226,6 @@ TEST(ContactPhase, EndRunsOnceWhenFiftyWorkersFinishTogether) {
         EXPECT_EQ(rig.harvest.counters.processed.load(), 50);
         EXPECT_EQ(rig.ended(Phase::Contacts), 1);
         EXPECT_EQ(rig.questions(), 1);
-        EXPECT_EQ(rig.harvest.completion_guard.load(), 0);
     }
 }
 

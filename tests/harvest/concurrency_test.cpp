@@ -13,7 +13,6 @@
 #include "harvest_fixture.h"
 #include "text/text_ops.h"
 #include "harvest/harvest_control.h"
-#include "harvest/list_upkeep.h"
 #include "harvest/status_texts.h"
 
 namespace lanyi {
@@ -39,7 +38,7 @@ TEST(ResultListConcurrency, AppendsCompactionsAndKeyedWritesStayConsistent) {
         });
     }
     threads.emplace_back([&] {
-        while (appenders_left.load() > 0) compact_list(list);
+        while (appenders_left.load() > 0) list.compact();
     });
     threads.emplace_back([&] {
         std::mt19937 random(7);
@@ -52,7 +51,7 @@ TEST(ResultListConcurrency, AppendsCompactionsAndKeyedWritesStayConsistent) {
         }
     });
     for (std::thread& t : threads) t.join();
-    compact_list(list);
+    list.compact();
 
     const int kept_per_appender = kPerAppender - (kPerAppender + 2) / 3;
     ASSERT_EQ(list.row_count(), kAppenders * kept_per_appender);

@@ -211,7 +211,6 @@ TEST_F(CompanySearch, EndRunsOnceWhenFiftyPagesFinishTogether) {
         EXPECT_EQ(local.harvest.counters.processed.load(), 50 * 20);
         EXPECT_EQ(local.ended(Phase::CompanySearch), 1);
         EXPECT_EQ(local.questions(), 1);
-        EXPECT_EQ(local.harvest.completion_guard.load(), 0);
     }
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "text/text_ops.h"
-#include "harvest/list_upkeep.h"
 #include "harvest/result_list.h"
 #include "ui_test_support.h"
 
@@ -31,7 +30,7 @@ TEST_P(CompactListTest, RemovesBlankIdsAndRenumbers) {
     fill(list, c.ids);
     for (int row = 0; row < list.row_count(); ++row) list.set_cell(row, kColNumber, GbkText("7"));
 
-    compact_list(list);
+    list.compact();
 
     ASSERT_EQ(list.row_count(), static_cast<int>(c.kept.size()));
     for (int row = 0; row < list.row_count(); ++row) {
@@ -57,31 +56,31 @@ INSTANTIATE_TEST_SUITE_P(
         CompactCase{"empty_list", {}, {}}),
     [](const testing::TestParamInfo<CompactCase>& info) { return std::string(info.param.what); });
 
-TEST(ListUpkeep, CompactRenumbersAfterADeletedRowThoughNoIdIsBlank) {
+TEST(ResultList, CompactRenumbersAfterADeletedRowThoughNoIdIsBlank) {
     ResultList list;
     fill(list, {"a", "b", "c", "d"});
     list.delete_row(1);
     list.append_company(gbk("e"), gbk("e公司"));  // numbered 4 at its append
-    compact_list(list);
+    list.compact();
     ASSERT_EQ(list.row_count(), 4);
     for (int row = 0; row < 4; ++row) EXPECT_EQ(list.get_cell(row, kColNumber), int_to_gbk(row + 1)) << row;
 }
 
-TEST(ListUpkeep, CompactKeepsTheContactsOfKeptRows) {
+TEST(ResultList, CompactKeepsTheContactsOfKeptRows) {
     ResultList list;
     fill(list, {"", "b"});
     list.set_cell(1, kColMobile, GbkText("13800000000"));
-    compact_list(list);
+    list.compact();
     EXPECT_EQ(list.get_cell(0, kColMobile), GbkText("13800000000"));
 }
 
-TEST(ListUpkeep, ClearContactsEmptiesColumnsThreeToNineOnly) {
+TEST(ResultList, ClearContactsEmptiesColumnsThreeToNineOnly) {
     ResultList list;
     fill(list, {"a", "b"});
     for (int row = 0; row < 2; ++row)
         for (int col = kColContact; col < kColumnCount; ++col) list.set_cell(row, col, GbkText("x"));
 
-    clear_contacts(list);
+    list.clear_contacts();
 
     ASSERT_EQ(list.row_count(), 2);
     for (int row = 0; row < 2; ++row) {
@@ -93,11 +92,11 @@ TEST(ListUpkeep, ClearContactsEmptiesColumnsThreeToNineOnly) {
     }
 }
 
-TEST(ListUpkeep, ClearListRemovesEveryRowAndRetiresTheirKeys) {
+TEST(ResultList, ClearListRemovesEveryRowAndRetiresTheirKeys) {
     ResultList list;
     fill(list, {"a", "b"});
     const RowKey old_key = list.key_of(0);
-    clear_list(list);
+    list.delete_all_rows();
     EXPECT_EQ(list.row_count(), 0);
     EXPECT_EQ(list.index_of(old_key), -1);
     fill(list, {"c"});
@@ -135,7 +134,7 @@ TEST(ResultListKeys, KeysFollowTheirCompanyAcrossCompactionAndDeletes) {
     RowKey keys[5];
     for (int row = 0; row < 5; ++row) keys[row] = list.key_of(row);
 
-    compact_list(list);
+    list.compact();
 
     EXPECT_EQ(list.index_of(keys[0]), 0);
     EXPECT_EQ(list.index_of(keys[2]), 1);
@@ -185,7 +184,7 @@ TEST(ResultListKeys, IndexOfAgreesWithAScanAfterRemovals) {
     check("the first row deleted");
     list.delete_row(17);
     check("a middle row deleted");
-    compact_list(list);
+    list.compact();
     check("compaction");
     add(10);
     check("appends after removals");
