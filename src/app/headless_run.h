@@ -1,6 +1,7 @@
-// The whole harvest without a window: the same phase code over a headless
-// window whose boxes come from the command line, with "信息采集确认" off so the
-// contact phase follows the search, and the export going to --out.
+// The whole harvest without a window: a harvest session over a headless
+// window, its settings from the command line, with "信息采集确认" off so the
+// contact phase follows the search, and the export going to --out. The exit
+// status and the summary come from the phases' outcomes.
 //
 // Progress (the status parts) goes to `progress`, redrawn in place when it is
 // a terminal, as plain lines otherwise. The last two lines on `out` are the

@@ -8,12 +8,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "app/network.h"
-#include "app/phase_actions.h"
+#include "app/harvest_session.h"
 #include "app/run_setup.h"
 #include "qt/chinese_qt_texts.h"
 #include "qt/qt_window.h"
-#include "harvest/harvest_events.h"
 
 namespace lanyi {
 namespace {
@@ -21,23 +19,19 @@ namespace {
 int run_window(const CommandLine& cmd, int argc, char** argv) {
     QApplication app(argc, argv);
     install_chinese_qt_texts(app);
-    Network network(cmd);
-    if (!network.error().empty()) {
-        std::fprintf(stderr, "lanyi-harvester: %s\n", network.error().c_str());
+    QtWindow window;
+    HarvestSession session(cmd, window);
+    if (!session.error().empty()) {
+        std::fprintf(stderr, "lanyi-harvester: %s\n", session.error().c_str());
         return 3;
     }
-
-    QtWindow window;
-    SteadyClock clock;
-    Harvest harvest(window, network.fetcher(), clock, site_config(cmd));
-    HarvestEvents events(harvest, make_phase_actions(harvest));
-    window.set_events(&events);
+    window.show_list(session.harvest().list());
+    window.set_events(&session.events());
     window.set_on_closed([&] {
         // Closing ends this process only: every fetch ends at once, workers
         // take no new item, and the threads are joined below. Should anything
         // still hang, the process ends anyway a few seconds later.
-        network.abort();
-        harvest.jobs.set_stop();
+        session.shut_down();
         std::thread([] {
             std::this_thread::sleep_for(std::chrono::seconds(5));
             _exit(0);

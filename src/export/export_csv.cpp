@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string_view>
 
@@ -48,34 +49,47 @@ GbkText proposed_file_name(const SearchInputs& inputs) {
     return gbk_concat(inputs.keyword, dash, inputs.region, dash, inputs.filter, extension);
 }
 
-bool write_csv_file(const ResultList& list, const std::string& path) {
+bool write_csv_file(const ResultList& list, const std::string& path, std::string* error) {
+    auto fail = [error](int reason) {
+        if (error) *error = std::strerror(reason);
+        return false;
+    };
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
         temp = temp_name_beside(path);
         // 0666 before the umask: the file gets the mode any new file would get.
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+        if (fd < 0 && errno != EEXIST) return fail(errno);
     }
-    if (fd < 0) return false;
-    const bool written =
-        write_csv_text(list, [fd](std::string_view piece) { return write_all(fd, piece); }) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (fd < 0) return fail(EEXIST);
+    int reason = 0;
+    if (!write_csv_text(list, [fd](std::string_view piece) { return write_all(fd, piece); }) || ::fsync(fd) != 0)
+        reason = errno;
+    if (::close(fd) != 0 && reason == 0) reason = errno;
+    if (reason == 0 && std::rename(temp.c_str(), path.c_str()) != 0) reason = errno;
+    if (reason != 0) {
         ::unlink(temp.c_str());
-        return false;
+        return fail(reason);
     }
     return true;
 }
 
-bool export_csv(Harvest& harvest) {
+PhaseOutcome export_csv(Harvest& harvest) {
     ResultList& list = harvest.list();
-    if (list.row_count() < 1) return false;
-    const auto path = harvest.window.choose_save_path(proposed_file_name(harvest.inputs()),
-                                                      desktop_folder());
-    if (!path) return false;
-    // A failed write is not reported to the user; the caller learns it here.
-    return write_csv_file(list, *path);
+    PhaseOutcome outcome = harvest.outcome(Phase::Export, PhaseEnd::NotExported);
+    if (outcome.rows >= 1) {
+        // A failed write is not reported to the user; the outcome says why.
+        if (const auto path = harvest.window.choose_save_path(proposed_file_name(harvest.inputs()),
+                                                              desktop_folder())) {
+            outcome.rows = list.row_count();
+            outcome.path = *path;
+            outcome.end = write_csv_file(list, *path, &outcome.reason) ? PhaseEnd::Exported
+                                                                       : PhaseEnd::ExportFailed;
+        }
+    }
+    harvest.report(outcome);
+    return outcome;
 }
 
 }  // namespace lanyi

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "text/gbk_text.h"
 #include "harvest/harvest.h"
+#include "text/gbk_text.h"
 
 namespace lanyi {
 
@@ -26,11 +26,13 @@ std::string desktop_folder(const std::string& home, const std::string& config_ho
 
 // Writes the list's CSV text as GBK bytes without a byte-order mark. The file
 // is replaced whole or left as it was: the text goes to a temporary file
-// beside it, which is then renamed over it. False when that failed.
-bool write_csv_file(const ResultList& list, const std::string& path);
+// beside it, which is then renamed over it. False when that failed, with the
+// reason in `error` when given.
+bool write_csv_file(const ResultList& list, const std::string& path, std::string* error = nullptr);
 
-// Nothing when the list is empty or the dialog is cancelled; otherwise writes
-// the file the user chose. True when a file was written.
-bool export_csv(Harvest& harvest);
+// The export: nothing when the list is empty or the dialog is cancelled
+// (NotExported); otherwise writes the file the user chose (Exported, or
+// ExportFailed with the reason). Reports the outcome and returns it.
+PhaseOutcome export_csv(Harvest& harvest);
 
 }  // namespace lanyi

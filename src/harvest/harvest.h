@@ -1,28 +1,29 @@
 // The harvest state: everything a harvest shares between the window thread,
-// the search thread and the workers, in one object that each window (and each
-// test) makes fresh.
+// the search thread and the workers, in one object that each front end (and
+// each test) makes fresh.
 //
-// Counters and flags are atomics; the search inputs and the company id table
-// sit behind the object's one mutex. The object owns every thread the harvest
-// starts (through `jobs`); its destructor stops them and joins them before
-// anything they use goes away. The window, fetcher and clock it refers to must
-// outlive it, and the fetcher should be aborted first so no worker waits on a
-// slow page.
+// Counters, flags and the settings' numbers are atomics; the search inputs
+// sit behind the object's one mutex, the rows in the result list behind its
+// own. The object owns the result list and every thread the harvest starts
+// (through `jobs`); its destructor stops those threads and joins them before
+// anything they use goes away. The window, fetcher and clock it refers to
+// must outlive it, and the fetcher should be aborted first so no worker waits
+// on a slow page.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
-#include <vector>
 
 #include "engine/distributor.h"
 #include "fetch/fetch.h"
-#include "text/gbk_text.h"
 #include "harvest/clock.h"
+#include "harvest/harvest_settings.h"
+#include "harvest/phase_outcome.h"
 #include "harvest/result_list.h"
 #include "harvest/window.h"
+#include "text/gbk_text.h"
 
 namespace lanyi {
 
@@ -38,6 +39,8 @@ struct HarvestCounters {
     std::atomic<std::int32_t> processed{0};
     std::atomic<std::int32_t> filtered{0};
     std::atomic<std::int32_t> valid{0};
+
+    HarvestFigures figures() const;
 };
 
 // keyword, filter word, region as captured when a company search starts.
@@ -47,19 +50,7 @@ struct SearchInputs {
     GbkText region;
 };
 
-// The company ids of the rows by 1-based row number, taken when the contact
-// phase starts; entry 0 is unused. Each entry also names the row it came from,
-// so a contact job writes to that row whatever compaction does meanwhile.
-struct CompanyIdEntry {
-    GbkText id;      // empty when the id column was blank
-    RowKey row = 0;
-};
-using CompanyIdTable = std::vector<CompanyIdEntry>;
-
-enum class Phase { CompanySearch, Contacts };
-
-inline constexpr std::int32_t kIdle = 1;     // HarvestState values
-inline constexpr std::int32_t kRunning = 0;
+enum class HarvestState { Running, Idle };
 
 class Harvest {
 public:
@@ -72,19 +63,30 @@ public:
     PageFetcher& fetcher;
     Clock& clock;
     const SiteConfig site;
+    HarvestSettings settings;
 
-    std::atomic<std::int32_t> state{kIdle};  // HarvestState
+    std::atomic<HarvestState> state{HarvestState::Idle};
     HarvestCounters counters;
-    std::atomic<std::int32_t> timeout_seconds{10};
+    // When the running phase began, for the elapsed time on the status bar.
     std::atomic<std::uint32_t> start_tick{0};
+    // Rises by one each time a phase starts: a phase run's identity (see
+    // phase_stamp.h).
+    std::atomic<std::uint64_t> generation{0};
+    // The phase started last.
+    std::atomic<Phase> phase{Phase::CompanySearch};
 
-    ResultList& list() { return window.list(); }
+    ResultList& list() { return list_; }
+    const ResultList& list() const { return list_; }
 
-    // Called once on the thread that ends a phase, right after its stop
-    // routine and before anything that follows (the question, the contact
-    // phase, the export). Set before a harvest starts; never changed while one
-    // runs. The headless run takes its summary figures here.
-    std::function<void(Phase)> phase_ended;
+    // Called on the thread that ends a phase, right after its stop routine
+    // and before anything that follows (a message, the next phase). Set
+    // before a harvest starts; never changed while one runs. The code that
+    // chains the phases sets it (and passes each outcome on to the front end).
+    std::function<void(const PhaseOutcome&)> phase_ended;
+    // The outcome with the figures and the row count of this moment.
+    PhaseOutcome outcome(Phase phase, PhaseEnd end) const;
+    // Hands the outcome to phase_ended, if set.
+    void report(const PhaseOutcome& outcome);
 
     // Held by refresh_status (harvest_control.h) from reading the figures to
     // the last status write, so the refresh that runs last shows the latest
@@ -94,16 +96,13 @@ public:
     SearchInputs inputs() const;
     void set_inputs(SearchInputs inputs);
 
-    std::shared_ptr<const CompanyIdTable> company_ids() const;
-    void set_company_ids(std::shared_ptr<const CompanyIdTable> table);
-
 private:
     mutable std::mutex mutex_;
     SearchInputs inputs_;
-    std::shared_ptr<const CompanyIdTable> company_ids_ = std::make_shared<CompanyIdTable>();
+    ResultList list_;
 
 public:
-    // The StopFlag and every harvest thread. Declared last so it is
+    // The StopFlag, DoneFlags and every harvest thread. Declared last so it is
     // destroyed (and its threads joined) first.
     JobDistributor jobs;
 };

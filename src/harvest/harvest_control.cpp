@@ -1,7 +1,7 @@
 #include "harvest/harvest_control.h"
 
-#include "text/text_ops.h"
 #include "harvest/status_texts.h"
+#include "text/text_ops.h"
 
 namespace lanyi {
 
@@ -12,71 +12,63 @@ constexpr double kTolerance = 1e-7;
 constexpr double kMinThreads = 1;
 constexpr double kMaxThreads = 50;
 
-double box_number(Window& window, EditBox box) { return gbk_to_number(window.edit_text(box)); }
-
 }  // namespace
 
 void refresh_status(Harvest& harvest) {
     std::lock_guard lock(harvest.status_mutex);
     StatusFigures f;
     f.inputs = harvest.inputs();
-    f.pages = harvest.counters.pages.load();
-    f.total = harvest.counters.total.load();
-    f.processed = harvest.counters.processed.load();
-    f.filtered = harvest.counters.filtered.load();
-    f.valid = harvest.counters.valid.load();
+    f.counters = harvest.counters.figures();
     f.state = harvest.state.load();
     const auto texts = status_texts(f);
     for (std::size_t part = 0; part < texts.size(); ++part)
-        harvest.window.set_status_part(static_cast<int>(part), texts[part]);
+        harvest.window.set_status_part(static_cast<StatusPart>(part), texts[part]);
 }
 
-void stop_harvest(Harvest& harvest) {
-    harvest.state.store(kIdle);
+bool stop_harvest(Harvest& harvest) {
+    const bool was_running = harvest.state.exchange(HarvestState::Idle) == HarvestState::Running;
     harvest.window.set_timer_period(0);
     harvest.jobs.set_stop();
     refresh_status(harvest);
     harvest.window.set_button_enabled(Button::StartCompanies, true);
     harvest.window.set_button_enabled(Button::StartContacts, true);
     harvest.list().compact();
+    return was_running;
 }
 
 void item_timer_check(Harvest& harvest) {
-    if (harvest.window.timer_period() != kItemTimerPeriodMs)
-        harvest.window.set_timer_period(kItemTimerPeriodMs);
-    if (harvest.state.load() == kIdle) stop_harvest(harvest);
+    harvest.window.set_timer_period(kItemTimerPeriodMs);  // the running period changes nothing
+    if (harvest.state.load() == HarvestState::Idle) stop_harvest(harvest);
 }
 
-void window_created(Harvest& harvest) {
-    harvest.state.store(kIdle);
-    timeout_box_changed(harvest);
+void window_created(Harvest& harvest) { harvest.state.store(HarvestState::Idle); }
+
+void timeout_box_changed(Harvest& harvest, const GbkText& text) {
+    harvest.settings.timeout_seconds.store(real_to_int(gbk_to_number(text)));
 }
 
-void timeout_box_changed(Harvest& harvest) {
-    harvest.timeout_seconds.store(real_to_int(box_number(harvest.window, EditBox::Timeout)));
-}
-
-void threads_box_changed(Harvest& harvest) {
+void threads_box_changed(Harvest& harvest, const GbkText& text) {
     static const GbkText lowest("1");
     static const GbkText highest("50");
-    Window& w = harvest.window;
+    const double threads = gbk_to_number(text);
+    harvest.settings.threads.store(threads);
     // Written as "not at least" so that a value that is no number counts as too low.
-    if (!(box_number(w, EditBox::Threads) >= kMinThreads - kTolerance))
-        w.set_edit_text(EditBox::Threads, lowest);
-    if (box_number(w, EditBox::Threads) > kMaxThreads + kTolerance)
-        w.set_edit_text(EditBox::Threads, highest);
+    if (!(threads >= kMinThreads - kTolerance))
+        harvest.window.set_edit_text(EditBox::Threads, lowest);
+    else if (threads > kMaxThreads + kTolerance)
+        harvest.window.set_edit_text(EditBox::Threads, highest);
 }
 
 void elapsed_timer_tick(Harvest& harvest) {
     // Unsigned subtraction keeps the difference right across the tick's wrap.
     const std::uint32_t elapsed = harvest.clock.tick_ms() - harvest.start_tick.load();
-    harvest.window.set_status_part(kElapsedPart, elapsed_text(elapsed));
+    harvest.window.set_status_part(StatusPart::Elapsed, elapsed_text(elapsed));
 }
 
 void close_request(Harvest& harvest) { harvest.jobs.set_stop(); }
 
-std::int32_t threads_box_value(Harvest& harvest) {
-    const double v = box_number(harvest.window, EditBox::Threads);
+std::int32_t worker_count(const Harvest& harvest) {
+    const double v = harvest.settings.threads.load();
     if (!(v >= kMinThreads)) return 1;
     if (v >= kMaxThreads) return 50;
     return real_to_int(v);

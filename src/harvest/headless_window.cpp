@@ -16,9 +16,6 @@ std::size_t slot(Enum e) {
 HeadlessWindow::HeadlessWindow() {
     edit_texts_[slot(EditBox::Threads)] = GbkText("10");
     edit_texts_[slot(EditBox::Timeout)] = GbkText("10");
-    checked_[slot(CheckBox::PromptExport)] = true;
-    checked_[slot(CheckBox::SwapNumbers)] = true;
-    checked_[slot(CheckBox::StrongMobile)] = true;
     enabled_.fill(true);
     status_ = initial_status_texts();
 }
@@ -50,18 +47,12 @@ void HeadlessWindow::set_save_path(std::optional<std::string> path) {
     save_path_ = std::move(path);
 }
 
-void HeadlessWindow::set_checked(CheckBox box, bool checked) {
-    std::lock_guard lock(mutex_);
-    checked_[slot(box)] = checked;
-}
-
-void HeadlessWindow::set_current_row(int row) {
-    std::lock_guard lock(mutex_);
-    current_row_ = row;
-}
-
 void HeadlessWindow::create() {
     if (WindowEvents* e = events()) e->window_created();
+}
+
+void HeadlessWindow::set_checked(CheckBox box, bool checked) {
+    if (WindowEvents* e = events()) e->check_changed(box, checked);
 }
 
 bool HeadlessWindow::click(Button button) {
@@ -74,8 +65,18 @@ void HeadlessWindow::tick_timer() {
     if (WindowEvents* e = events()) e->timer_tick();
 }
 
+void HeadlessWindow::select_row(int row) {
+    std::lock_guard lock(mutex_);
+    selected_row_ = row < 0 ? -1 : row;
+}
+
 void HeadlessWindow::double_click_list() {
-    if (WindowEvents* e = events()) e->list_double_clicked();
+    int row;
+    {
+        std::lock_guard lock(mutex_);
+        row = selected_row_;
+    }
+    if (WindowEvents* e = events()) e->list_double_clicked(row);
 }
 
 void HeadlessWindow::request_close() {
@@ -84,6 +85,33 @@ void HeadlessWindow::request_close() {
         closing_ = true;
     }
     if (WindowEvents* e = events()) e->close_requested();
+}
+
+GbkText HeadlessWindow::edit_text(EditBox box) const {
+    std::lock_guard lock(mutex_);
+    return edit_texts_[slot(box)];
+}
+
+GbkText HeadlessWindow::status_part(StatusPart part) const {
+    const int i = static_cast<int>(part);
+    if (i < 0 || i >= kStatusParts) return {};
+    std::lock_guard lock(mutex_);
+    return status_[static_cast<std::size_t>(i)];
+}
+
+bool HeadlessWindow::is_button_enabled(Button button) const {
+    std::lock_guard lock(mutex_);
+    return enabled_[slot(button)];
+}
+
+int HeadlessWindow::timer_period() const {
+    std::lock_guard lock(mutex_);
+    return timer_period_;
+}
+
+int HeadlessWindow::timer_starts() const {
+    std::lock_guard lock(mutex_);
+    return timer_starts_;
 }
 
 std::vector<HeadlessWindow::Dialog> HeadlessWindow::dialogs() const {
@@ -106,46 +134,21 @@ std::vector<GbkText> HeadlessWindow::opened_urls() const {
     return opened_urls_;
 }
 
-int HeadlessWindow::timer_starts() const {
-    std::lock_guard lock(mutex_);
-    return timer_starts_;
-}
-
 bool HeadlessWindow::closing() const {
     std::lock_guard lock(mutex_);
     return closing_;
 }
 
-int HeadlessWindow::current_row() {
-    int row;
-    {
-        std::lock_guard lock(mutex_);
-        row = current_row_;
-    }
-    // A selected row that has since been deleted is no selection.
-    return row >= 0 && row < list_.row_count() ? row : -1;
-}
-
-void HeadlessWindow::set_status_part(int part, const GbkText& text) {
-    if (part < 0 || part >= kStatusParts) return;
+void HeadlessWindow::set_status_part(StatusPart part, const GbkText& text) {
+    const int i = static_cast<int>(part);
+    if (i < 0 || i >= kStatusParts) return;
     std::shared_ptr<const StatusListener> listener;
     {
         std::lock_guard lock(mutex_);
-        status_[static_cast<std::size_t>(part)] = text;
+        status_[static_cast<std::size_t>(i)] = text;
         listener = status_listener_;
     }
     if (listener) (*listener)(part, text);
-}
-
-GbkText HeadlessWindow::status_part(int part) {
-    if (part < 0 || part >= kStatusParts) return {};
-    std::lock_guard lock(mutex_);
-    return status_[static_cast<std::size_t>(part)];
-}
-
-GbkText HeadlessWindow::edit_text(EditBox box) {
-    std::lock_guard lock(mutex_);
-    return edit_texts_[slot(box)];
 }
 
 void HeadlessWindow::set_edit_text(EditBox box, const GbkText& text) {
@@ -155,27 +158,12 @@ void HeadlessWindow::set_edit_text(EditBox box, const GbkText& text) {
         edit_texts_[slot(box)] = text;
         e = events_;
     }
-    if (e) e->edit_changed(box);
-}
-
-bool HeadlessWindow::is_checked(CheckBox box) {
-    std::lock_guard lock(mutex_);
-    return checked_[slot(box)];
+    if (e) e->edit_changed(box, text);
 }
 
 void HeadlessWindow::set_button_enabled(Button button, bool enabled) {
     std::lock_guard lock(mutex_);
     enabled_[slot(button)] = enabled;
-}
-
-bool HeadlessWindow::is_button_enabled(Button button) {
-    std::lock_guard lock(mutex_);
-    return enabled_[slot(button)];
-}
-
-int HeadlessWindow::timer_period() {
-    std::lock_guard lock(mutex_);
-    return timer_period_;
 }
 
 void HeadlessWindow::set_timer_period(int milliseconds) {

@@ -7,26 +7,25 @@
 // the next phase or the export after a Stop is not what the user asked for,
 // and stopping the harvest would end the phase that replaced it.
 //
-// A stamp is taken after the phase has set its start tick (and, for the
-// contact phase, its company id table) and before it distributes. Pure reads
-// of the harvest; callable from any thread.
+// A phase run is known by the generation number begin_phase gives it. Pure
+// reads of the harvest besides begin_phase; callable from any thread.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "harvest/harvest.h"
 
 namespace lanyi {
 
 struct PhaseStamp {
-    std::uint32_t start_tick = 0;
-    std::shared_ptr<const CompanyIdTable> company_ids;
+    std::uint64_t generation = 0;
 };
 
-PhaseStamp stamp_phase(const Harvest& harvest);
+// Starts a new phase run of `phase`: a new generation, and the start tick
+// for the elapsed time.
+PhaseStamp begin_phase(Harvest& harvest, Phase phase);
 
-// Same start tick and the same id table: no phase began since the stamp.
+// No phase began since the stamp.
 bool phase_is_current(const Harvest& harvest, const PhaseStamp& stamp);
 
 // Current, and neither stopped nor left idle by a stop.

@@ -29,23 +29,24 @@ const Pieces& pieces() {
 
 }  // namespace
 
-std::array<GbkText, 9> status_texts(const StatusFigures& f) {
+std::array<GbkText, kFigureParts> status_texts(const StatusFigures& f) {
     const Pieces& p = pieces();
+    const HarvestFigures& c = f.counters;
     return {
         p.keyword + f.inputs.keyword,
         p.filter + f.inputs.filter,
         p.region + f.inputs.region,
-        gbk_concat(p.total_prefix, int_to_gbk(f.pages), p.pages_suffix),
-        gbk_concat(p.total_prefix, int_to_gbk(f.total), p.items_suffix),
-        gbk_concat(p.processed_prefix, int_to_gbk(f.processed), p.items_suffix),
-        gbk_concat(p.filtered_prefix, int_to_gbk(f.filtered), p.items_suffix),
-        gbk_concat(p.valid_prefix, int_to_gbk(f.valid), p.items_suffix),
-        f.state == kIdle ? p.idle : p.running,
+        gbk_concat(p.total_prefix, int_to_gbk(c.pages), p.pages_suffix),
+        gbk_concat(p.total_prefix, int_to_gbk(c.total), p.items_suffix),
+        gbk_concat(p.processed_prefix, int_to_gbk(c.processed), p.items_suffix),
+        gbk_concat(p.filtered_prefix, int_to_gbk(c.filtered), p.items_suffix),
+        gbk_concat(p.valid_prefix, int_to_gbk(c.valid), p.items_suffix),
+        f.state == HarvestState::Idle ? p.idle : p.running,
     };
 }
 
 std::array<GbkText, kStatusParts> initial_status_texts() {
-    const std::array<GbkText, 9> first = status_texts(StatusFigures{});
+    const std::array<GbkText, kFigureParts> first = status_texts(StatusFigures{});
     std::array<GbkText, kStatusParts> all;
     for (std::size_t i = 0; i < first.size(); ++i) all[i] = first[i];
     return all;

@@ -1,10 +1,13 @@
-// The window as the harvest sees it.
+// The window as the harvest sees it: a display, and the events it raises.
 //
-// The phases reach the user only through this interface; the Qt window (qt/)
-// and the headless window (headless_window.h) implement it. Every method may be
-// called from any thread: an implementation whose toolkit lives on one thread
-// marshals the call there. The result list's data is not held by the window
-// but by the core ResultList it hands out, which has its own lock.
+// The phases show their progress and ask their questions only through this
+// interface; the Qt window (qt/) and the headless window (headless_window.h)
+// implement it. It is never a source of data for the phases: what the user
+// types or checks reaches the harvest as an event (WindowEvents), which
+// writes it into the harvest's settings. Every method may be called from any
+// thread: an implementation whose toolkit lives on one thread marshals the
+// call there. The rows on show live in the harvest's ResultList, which the
+// display follows on its own schedule.
 //
 // Shutdown: once the window is closing, show_message returns and ask_yes_no
 // answers No at once, so no worker waits on a window that is gone.
@@ -16,8 +19,6 @@
 #include "text/gbk_text.h"
 
 namespace lanyi {
-
-class ResultList;
 
 enum class EditBox { Keyword, Region, Filter, Threads, Timeout };
 
@@ -37,6 +38,8 @@ enum class CheckBox {
 
 enum class Button { StartCompanies, StartContacts, Stop, ClearAll, ClearContacts, Export };
 
+// The status bar's parts, left to right.
+enum class StatusPart { Keyword, Filter, Region, Pages, Total, Processed, Filtered, Valid, State, Elapsed };
 inline constexpr int kStatusParts = 10;
 
 // What the window tells the harvest. Called on the window's own thread (the
@@ -45,10 +48,13 @@ class WindowEvents {
 public:
     virtual ~WindowEvents() = default;
     virtual void window_created() = 0;
-    virtual void edit_changed(EditBox box) = 0;  // once per change of the text
+    // Once per change of a box's text, with the text the box now holds.
+    virtual void edit_changed(EditBox box, const GbkText& text) = 0;
+    virtual void check_changed(CheckBox box, bool checked) = 0;
     virtual void button_clicked(Button button) = 0;
     virtual void timer_tick() = 0;
-    virtual void list_double_clicked() = 0;
+    // `row`: the 0-based index of the selected row, -1 when none.
+    virtual void list_double_clicked(int row) = 0;
     virtual void close_requested() = 0;
 };
 
@@ -56,24 +62,14 @@ class Window {
 public:
     virtual ~Window() = default;
 
-    virtual ResultList& list() = 0;
-    // 0-based index of the selected row, -1 when none.
-    virtual int current_row() = 0;
-
-    // Parts outside 0..9 are ignored.
-    virtual void set_status_part(int part, const GbkText& text) = 0;
-    virtual GbkText status_part(int part) = 0;
-
-    virtual GbkText edit_text(EditBox box) = 0;
-    // Replaces the text, then raises edit_changed(box) once.
+    // A part outside the bar is ignored.
+    virtual void set_status_part(StatusPart part, const GbkText& text) = 0;
+    // Replaces the box's text, then raises edit_changed(box) once.
     virtual void set_edit_text(EditBox box, const GbkText& text) = 0;
-    virtual bool is_checked(CheckBox box) = 0;
     virtual void set_button_enabled(Button button, bool enabled) = 0;
-    virtual bool is_button_enabled(Button button) = 0;
 
     // The elapsed timer. 0 or less stops it; writing the current period
     // changes nothing; another positive value (re)starts it.
-    virtual int timer_period() = 0;
     virtual void set_timer_period(int milliseconds) = 0;
 
     // OK box; returns when it is closed.

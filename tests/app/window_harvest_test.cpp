@@ -12,13 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/phase_actions.h"
+#include "app/harvest_session.h"
 #include "demo_harvest.h"
-#include "fetch/curl_fetcher.h"
 #include "qt/main_window.h"
 #include "qt/qt_window.h"
 #include "text/code_page.h"
-#include "harvest/harvest_events.h"
 
 namespace lanyi {
 namespace {
@@ -46,13 +44,12 @@ TEST(WindowHarvest, ButtonClickToExportedFile) {
     ScratchDir scratch;
     const std::string out = scratch.file("window.csv");
 
-    CurlFetcher fetcher;
-    fetcher.set_default_proxy("127.0.0.1:" + std::to_string(site.port()));
+    CommandLine cmd;
+    cmd.proxy = "127.0.0.1:" + std::to_string(site.port());
     QtWindow window;
-    SteadyClock clock;
-    auto harvest = std::make_unique<Harvest>(window, fetcher, clock);
-    HarvestEvents events(*harvest, make_phase_actions(*harvest));
-    window.set_events(&events);
+    auto session = std::make_unique<HarvestSession>(cmd, window);
+    window.show_list(session->harvest().list());
+    window.set_events(&session->events());
     window.show();
 
     // The user types a keyword and a region, requires a mobile, and asks to
@@ -99,13 +96,12 @@ TEST(WindowHarvest, ButtonClickToExportedFile) {
                                                "采集信息已完成\r\n是否导出", "save"}));
     // The list on screen is the list exported.
     EXPECT_EQ(window.widget()->list_view()->model()->rowCount(), static_cast<int>(predicted.size()));
-    EXPECT_EQ(gbk_to_utf8(window.status_part(8)), "状态:未开始");
-    EXPECT_EQ(gbk_to_utf8(window.status_part(7)), "有效" + std::to_string(predicted.size()) + "条");
+    EXPECT_EQ(gbk_to_utf8(window.status_part(StatusPart::State)), "状态:未开始");
+    EXPECT_EQ(gbk_to_utf8(window.status_part(StatusPart::Valid)), "有效" + std::to_string(predicted.size()) + "条");
 
     answerer.stop();
-    fetcher.abort();
-    harvest.reset();  // joins the harvest's threads before the window goes
     window.set_events(nullptr);
+    session.reset();  // ends the fetches and joins the harvest's threads before the window goes
 }
 
 }  // namespace

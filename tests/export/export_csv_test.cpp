@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "export/csv.h"
 #include "fake_fetcher.h"
@@ -115,9 +118,12 @@ TEST_F(WriteCsvFile, WritesTheGbkBytesWithoutAMark) {
 }
 
 TEST_F(WriteCsvFile, FailureLeavesTheOldFileAndNoTemporary) {
-    EXPECT_FALSE(write_csv_file(list, dir.path() + "/missing/out.csv"));
+    std::string why;
+    EXPECT_FALSE(write_csv_file(list, dir.path() + "/missing/out.csv", &why));
+    EXPECT_EQ(why, std::strerror(ENOENT));
     const std::string folder = dir.make("taken.csv");  // a folder where the file should go
-    EXPECT_FALSE(write_csv_file(list, folder));
+    EXPECT_FALSE(write_csv_file(list, folder, &why));
+    EXPECT_EQ(why, std::strerror(EISDIR));
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(entries_in(dir.path()), 1);
     EXPECT_EQ(entries_in(folder), 0);
@@ -133,12 +139,15 @@ TEST(ExportCsv, DialogThenFile) {
     Harvest harvest(window, fetcher, clock);
     harvest.set_inputs({gbk("灯"), gbk("坏"), gbk("广东省:广州市")});
 
-    EXPECT_FALSE(export_csv(harvest));  // no rows: no dialog
+    std::vector<PhaseOutcome> reported;
+    harvest.phase_ended = [&](const PhaseOutcome& o) { reported.push_back(o); };
+
+    EXPECT_EQ(export_csv(harvest).end, PhaseEnd::NotExported);  // no rows: no dialog
     EXPECT_TRUE(window.save_requests().empty());
 
-    window.list().append_company(GbkText("a1"), gbk("甲公司"));
+    harvest.list().append_company(GbkText("a1"), gbk("甲公司"));
     window.set_save_path(std::nullopt);
-    EXPECT_FALSE(export_csv(harvest));  // cancelled
+    EXPECT_EQ(export_csv(harvest).end, PhaseEnd::NotExported);  // cancelled
     ASSERT_EQ(window.save_requests().size(), 1u);
     EXPECT_EQ(gbk_to_utf8(window.save_requests()[0].proposed_name), "灯-广东省:广州市-坏.csv");
     EXPECT_EQ(window.save_requests()[0].folder, desktop_folder());
@@ -146,9 +155,22 @@ TEST(ExportCsv, DialogThenFile) {
 
     const std::string path = dir.path() + "/chosen.csv";
     window.set_save_path(path);
-    EXPECT_TRUE(export_csv(harvest));
+    const PhaseOutcome written = export_csv(harvest);
+    EXPECT_EQ(written.phase, Phase::Export);
+    EXPECT_EQ(written.end, PhaseEnd::Exported);
+    EXPECT_EQ(written.path, path);
+    EXPECT_EQ(written.rows, 1);
     EXPECT_EQ(gbk_to_utf8(GbkText(read_file(path))),
               "序,ID,公司名,联系人,手机,电话,传真,邮箱,QQ,地址\r\n1,a1,甲公司,,,,,,,\r\n");
+
+    window.set_save_path(dir.path() + "/no-such-folder/x.csv");
+    const PhaseOutcome failed = export_csv(harvest);
+    EXPECT_EQ(failed.end, PhaseEnd::ExportFailed);
+    EXPECT_EQ(failed.reason, std::strerror(ENOENT));
+
+    ASSERT_EQ(reported.size(), 4u);  // every export reports how it ended
+    EXPECT_EQ(reported[2].end, PhaseEnd::Exported);
+    EXPECT_EQ(reported[3].end, PhaseEnd::ExportFailed);
 }
 
 }  // namespace

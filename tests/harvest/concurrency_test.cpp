@@ -91,8 +91,8 @@ TEST_F(HarvestTest, StatusAndTimerSettleIdleAfterAStopRacingWithWorkers) {
     window.click(Button::Stop);
     for (std::thread& t : workers) t.join();
 
-    EXPECT_EQ(window.status_part(5), gbk("第" + std::to_string(kWorkers * kItems) + "条"));
-    EXPECT_EQ(window.status_part(8), gbk("状态:未开始"));
+    EXPECT_EQ(window.status_part(StatusPart::Processed), gbk("第" + std::to_string(kWorkers * kItems) + "条"));
+    EXPECT_EQ(window.status_part(StatusPart::State), gbk("状态:未开始"));
     EXPECT_EQ(window.timer_period(), 0);
     EXPECT_TRUE(window.is_button_enabled(Button::StartCompanies));
     EXPECT_EQ(harvest.list().row_count(), kWorkers * kItems);
@@ -101,7 +101,7 @@ TEST_F(HarvestTest, StatusAndTimerSettleIdleAfterAStopRacingWithWorkers) {
 TEST(HeadlessWindowConcurrency, WritersAndReadersOnManyThreads) {
     HeadlessWindow window;
     std::atomic<int> heard{0};
-    window.set_status_listener([&](int, const GbkText&) { ++heard; });
+    window.set_status_listener([&](StatusPart, const GbkText&) { ++heard; });
     window.set_question_policy([](const GbkText&, const GbkText&) { return true; });
     constexpr int kThreads = 4;
     constexpr int kRounds = 500;
@@ -109,11 +109,11 @@ TEST(HeadlessWindowConcurrency, WritersAndReadersOnManyThreads) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < kRounds; ++i) {
-                window.set_status_part(i % kStatusParts, GbkText(std::to_string(t)));
+                window.set_status_part(StatusPart(i % kStatusParts), GbkText(std::to_string(t)));
                 window.set_timer_period(i % 2 == 0 ? 10 : 0);
                 window.set_clipboard(GbkText(std::to_string(i)));
                 window.set_edit_text(EditBox::Keyword, GbkText("k"));
-                (void)window.status_part(t);
+                (void)window.status_part(StatusPart(t));
                 (void)window.is_button_enabled(Button::Stop);
                 if (i % 50 == 0) window.ask_yes_no(GbkText("q"), GbkText("c"));
             }
@@ -133,8 +133,8 @@ TEST_F(HarvestTest, ALaterRefreshIsNeverOverwrittenByAnEarlierOne) {
     std::promise<void> second_done;
     std::shared_future<void> second_finished = second_done.get_future().share();
     std::atomic<bool> first_write{true};
-    window.set_status_listener([&](int part, const GbkText&) {
-        if (part != 0 || !first_write.exchange(false)) return;
+    window.set_status_listener([&](StatusPart part, const GbkText&) {
+        if (part != StatusPart::Keyword || !first_write.exchange(false)) return;
         first_paused.set_value();
         // Long enough for an unguarded second refresh to finish; a guarded one
         // waits for this one, so the pause simply runs out.
@@ -149,7 +149,7 @@ TEST_F(HarvestTest, ALaterRefreshIsNeverOverwrittenByAnEarlierOne) {
     });
     first.join();
     second.join();
-    EXPECT_EQ(window.status_part(5), gbk("第2条"));
+    EXPECT_EQ(window.status_part(StatusPart::Processed), gbk("第2条"));
 }
 
 // Passes every call to a HeadlessWindow; after_timer_write runs once a timer
@@ -163,16 +163,9 @@ public:
         inner.set_timer_period(ms);
         if (after_timer_write) after_timer_write(ms);
     }
-    int timer_period() override { return inner.timer_period(); }
-    ResultList& list() override { return inner.list(); }
-    int current_row() override { return inner.current_row(); }
-    void set_status_part(int part, const GbkText& text) override { inner.set_status_part(part, text); }
-    GbkText status_part(int part) override { return inner.status_part(part); }
-    GbkText edit_text(EditBox box) override { return inner.edit_text(box); }
+    void set_status_part(StatusPart part, const GbkText& text) override { inner.set_status_part(part, text); }
     void set_edit_text(EditBox box, const GbkText& text) override { inner.set_edit_text(box, text); }
-    bool is_checked(CheckBox box) override { return inner.is_checked(box); }
     void set_button_enabled(Button b, bool enabled) override { inner.set_button_enabled(b, enabled); }
-    bool is_button_enabled(Button b) override { return inner.is_button_enabled(b); }
     void show_message(const GbkText& t, const GbkText& c) override { inner.show_message(t, c); }
     bool ask_yes_no(const GbkText& t, const GbkText& c) override { return inner.ask_yes_no(t, c); }
     void set_clipboard(const GbkText& text) override { inner.set_clipboard(text); }
@@ -190,7 +183,7 @@ TEST(StopRace, ItemCheckRightAfterTheStopsTimerWriteLeavesTheTimerOff) {
     EmptyFetcher fetcher;
     FakeClock clock;
     Harvest harvest{window, fetcher, clock};
-    harvest.state = kRunning;
+    harvest.state = HarvestState::Running;
     window.set_timer_period(10);
 
     const std::thread::id stopper = std::this_thread::get_id();
@@ -204,8 +197,8 @@ TEST(StopRace, ItemCheckRightAfterTheStopsTimerWriteLeavesTheTimerOff) {
     stop_harvest(harvest);
 
     EXPECT_TRUE(worker_ran);
-    EXPECT_EQ(harvest.state.load(), kIdle);
-    EXPECT_EQ(window.timer_period(), 0);
+    EXPECT_EQ(harvest.state.load(), HarvestState::Idle);
+    EXPECT_EQ(window.inner.timer_period(), 0);
 }
 
 }  // namespace

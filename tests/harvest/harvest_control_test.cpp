@@ -1,3 +1,4 @@
+#include <cmath>
 #include <future>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@ namespace {
 
 std::vector<GbkText> status_of(HeadlessWindow& window) {
     std::vector<GbkText> parts;
-    for (int p = 0; p < kStatusParts; ++p) parts.push_back(window.status_part(p));
+    for (int p = 0; p < kStatusParts; ++p) parts.push_back(window.status_part(static_cast<StatusPart>(p)));
     return parts;
 }
 
@@ -25,8 +26,8 @@ TEST_F(HarvestTest, RefreshStatusShowsInputsCountersAndState) {
     harvest.counters.processed = 12;
     harvest.counters.filtered = 4;
     harvest.counters.valid = 8;
-    harvest.state = kRunning;
-    window.set_status_part(kElapsedPart, gbk("2.5秒"));
+    harvest.state = HarvestState::Running;
+    window.set_status_part(StatusPart::Elapsed, gbk("2.5秒"));
 
     refresh_status(harvest);
 
@@ -34,13 +35,13 @@ TEST_F(HarvestTest, RefreshStatusShowsInputsCountersAndState) {
         gbk(" 关键字:五金"), gbk("过滤字:厂"), gbk("地址:广东省:广州市"),
         gbk("共3页"),        gbk("共57条"),    gbk("第12条"),
         gbk("过滤4条"),      gbk("有效8条"),   gbk("状态:已开始"),
-        gbk("2.5秒"),  // part 9 is not refresh_status's
+        gbk("2.5秒"),  // the elapsed part is not refresh_status's
     };
     EXPECT_EQ(status_of(window), expected);
 
-    harvest.state = kIdle;
+    harvest.state = HarvestState::Idle;
     refresh_status(harvest);
-    EXPECT_EQ(window.status_part(8), gbk("状态:未开始"));
+    EXPECT_EQ(window.status_part(StatusPart::State), gbk("状态:未开始"));
 }
 
 TEST_F(HarvestTest, NewWindowShowsWhatAnIdleRefreshWrites) {
@@ -74,10 +75,11 @@ TEST_F(HarvestTest, StopHarvestReturnsToIdleAndCompactsTheList) {
     make_running();
     window.set_timer_period(10);
 
-    stop_harvest(harvest);
+    EXPECT_TRUE(stop_harvest(harvest));
+    EXPECT_FALSE(stop_harvest(harvest)) << "only the first stop ends a running harvest";
 
-    EXPECT_EQ(harvest.state.load(), kIdle);
-    EXPECT_EQ(window.status_part(8), gbk("状态:未开始"));
+    EXPECT_EQ(harvest.state.load(), HarvestState::Idle);
+    EXPECT_EQ(window.status_part(StatusPart::State), gbk("状态:未开始"));
     EXPECT_EQ(window.timer_period(), 0);
     EXPECT_TRUE(window.is_button_enabled(Button::StartCompanies));
     EXPECT_TRUE(window.is_button_enabled(Button::StartContacts));
@@ -97,7 +99,7 @@ TEST_F(HarvestTest, ItemTimerCheckStartsTheTimerOnceWhileRunning) {
     item_timer_check(harvest);
     EXPECT_EQ(window.timer_period(), 10);
     EXPECT_EQ(window.timer_starts(), 1);
-    EXPECT_EQ(harvest.state.load(), kRunning);
+    EXPECT_EQ(harvest.state.load(), HarvestState::Running);
     EXPECT_FALSE(window.is_button_enabled(Button::StartCompanies));
 }
 
@@ -126,7 +128,7 @@ TEST_F(HarvestTest, ElapsedTickShowsSecondsSinceTheStartTick) {
         harvest.start_tick = c.start;
         clock.now = c.now;
         window.tick_timer();
-        EXPECT_EQ(window.status_part(kElapsedPart), gbk(c.shown)) << c.start << " -> " << c.now;
+        EXPECT_EQ(window.status_part(StatusPart::Elapsed), gbk(c.shown)) << c.start << " -> " << c.now;
     }
 }
 
@@ -135,23 +137,63 @@ TEST_F(HarvestTest, TimeoutBoxSetsTheTimeoutByTruncation) {
         {"10.9", 10}, {"abc", 0}, {"", 0}, {"100", 100}, {"-5", -5}, {"0", 0}, {"7x", 7},
     };
     for (const auto& [text, seconds] : cases) {
-        harvest.timeout_seconds = 999;
+        harvest.settings.timeout_seconds = 999;
         window.set_edit_text(EditBox::Timeout, GbkText(text));
-        EXPECT_EQ(harvest.timeout_seconds.load(), seconds) << text;
+        EXPECT_EQ(harvest.settings.timeout_seconds.load(), seconds) << text;
     }
 }
 
-TEST_F(HarvestTest, WindowCreatedIsIdleAndReadsTheTimeoutBox) {
-    window.set_events(nullptr);
-    window.set_edit_text(EditBox::Timeout, GbkText("25"));
-    window.set_events(&events);
-    harvest.state = kRunning;
-    harvest.timeout_seconds = 7;
-
+// The settings start with what a new window's boxes show, so a harvest
+// started before any edit uses the values on screen.
+TEST_F(HarvestTest, WindowCreatedIsIdleAndTheSettingsHoldANewWindowsValues) {
+    harvest.state = HarvestState::Running;
     window.create();
+    EXPECT_EQ(harvest.state.load(), HarvestState::Idle);
 
-    EXPECT_EQ(harvest.state.load(), kIdle);
-    EXPECT_EQ(harvest.timeout_seconds.load(), 25);
+    const HarvestSettings fresh;
+    EXPECT_EQ(GbkText(real_to_gbk(fresh.threads.load())), window.edit_text(EditBox::Threads));
+    EXPECT_EQ(int_to_gbk(fresh.timeout_seconds.load()), window.edit_text(EditBox::Timeout));
+    EXPECT_TRUE(fresh.keyword().empty() && fresh.region().empty() && fresh.filter().empty());
+    for (int f = 0; f < kContactFields; ++f) EXPECT_FALSE(fresh.required(ContactField(f))) << f;
+    EXPECT_FALSE(fresh.confirm_contacts.load());
+    EXPECT_TRUE(fresh.prompt_export.load());
+    EXPECT_TRUE(fresh.swap_numbers.load());
+    EXPECT_TRUE(fresh.strong_mobile.load());
+}
+
+// Every box and check box lands in its own setting.
+TEST_F(HarvestTest, EditsAndCheckBoxesWriteTheSettings) {
+    window.set_edit_text(EditBox::Keyword, gbk("五金"));
+    window.set_edit_text(EditBox::Region, gbk("广东省：广州市"));
+    window.set_edit_text(EditBox::Filter, gbk("厂"));
+    EXPECT_EQ(harvest.settings.keyword(), gbk("五金"));
+    EXPECT_EQ(harvest.settings.region(), gbk("广东省：广州市"));  // as typed
+    EXPECT_EQ(harvest.settings.filter(), gbk("厂"));
+
+    const std::pair<CheckBox, ContactField> required[] = {
+        {CheckBox::RequireContact, ContactField::Contact}, {CheckBox::RequireMobile, ContactField::Mobile},
+        {CheckBox::RequireTelephone, ContactField::Telephone}, {CheckBox::RequireFax, ContactField::Fax},
+        {CheckBox::RequireEmail, ContactField::Email},     {CheckBox::RequireQQ, ContactField::QQ},
+        {CheckBox::RequireAddress, ContactField::Address},
+    };
+    for (const auto& [box, field] : required) {
+        window.set_checked(box, true);
+        for (const auto& [other_box, other] : required)
+            EXPECT_EQ(harvest.settings.required(other), other == field) << static_cast<int>(box);
+        window.set_checked(box, false);
+    }
+    const std::pair<CheckBox, const std::atomic<bool>*> flags[] = {
+        {CheckBox::ConfirmContacts, &harvest.settings.confirm_contacts},
+        {CheckBox::PromptExport, &harvest.settings.prompt_export},
+        {CheckBox::SwapNumbers, &harvest.settings.swap_numbers},
+        {CheckBox::StrongMobile, &harvest.settings.strong_mobile},
+    };
+    for (const auto& [box, flag] : flags) {
+        for (bool checked : {true, false}) {
+            window.set_checked(box, checked);
+            EXPECT_EQ(flag->load(), checked) << static_cast<int>(box);
+        }
+    }
 }
 
 // Counts edit_changed per write and passes every event on.
@@ -159,13 +201,14 @@ class CountingEvents final : public WindowEvents {
 public:
     explicit CountingEvents(WindowEvents& inner) : inner_(inner) {}
     void window_created() override { inner_.window_created(); }
-    void edit_changed(EditBox box) override {
+    void edit_changed(EditBox box, const GbkText& text) override {
         if (box == EditBox::Threads) ++threads_changes;
-        inner_.edit_changed(box);
+        inner_.edit_changed(box, text);
     }
+    void check_changed(CheckBox box, bool checked) override { inner_.check_changed(box, checked); }
     void button_clicked(Button button) override { inner_.button_clicked(button); }
     void timer_tick() override { inner_.timer_tick(); }
-    void list_double_clicked() override { inner_.list_double_clicked(); }
+    void list_double_clicked(int row) override { inner_.list_double_clicked(row); }
     void close_requested() override { inner_.close_requested(); }
     int threads_changes = 0;
 
@@ -199,21 +242,20 @@ TEST_F(HarvestTest, ThreadsBoxIsHeldBetweenOneAndFifty) {
         window.set_edit_text(EditBox::Threads, GbkText(c.written));
         EXPECT_EQ(window.edit_text(EditBox::Threads), GbkText(c.kept)) << c.written;
         EXPECT_EQ(counting.threads_changes, c.events) << c.written;
-        EXPECT_EQ(threads_box_value(harvest), c.workers) << c.written;
+        EXPECT_EQ(worker_count(harvest), c.workers) << c.written;
     }
     window.set_events(&events);
 }
 
-TEST_F(HarvestTest, WorkerCountStaysInRangeWhateverTheBoxHolds) {
-    window.set_events(nullptr);  // the box as pasted, never clamped
-    const std::pair<const char*, int> cases[] = {
-        {"0", 1}, {"-3", 1}, {"abc", 1}, {"99", 50}, {"3.9", 3}, {"10", 10},
+TEST_F(HarvestTest, WorkerCountStaysInRangeWhateverTheSettingHolds) {
+    // A value the box's clamp never saw.
+    const std::pair<double, int> cases[] = {
+        {0, 1}, {-3, 1}, {std::nan(""), 1}, {99, 50}, {3.9, 3}, {10, 10},
     };
-    for (const auto& [text, workers] : cases) {
-        window.set_edit_text(EditBox::Threads, GbkText(text));
-        EXPECT_EQ(threads_box_value(harvest), workers) << text;
+    for (const auto& [threads, workers] : cases) {
+        harvest.settings.threads = threads;
+        EXPECT_EQ(worker_count(harvest), workers) << threads;
     }
-    window.set_events(&events);
 }
 
 TEST_F(HarvestTest, CloseRequestSetsTheStopFlag) {

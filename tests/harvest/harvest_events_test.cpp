@@ -1,5 +1,6 @@
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,21 @@ protected:
     HarvestEventsTest() {
         window.set_events(&events);
         for (const char* id : {"a", "", "c"}) {
-            const int n = window.list().append_company(GbkText(id), GbkText("name"));
-            window.list().set_cell(n - 1, kColContact, GbkText("person"));
+            const int n = list().append_company(GbkText(id), GbkText("name"));
+            list().set_cell(n - 1, kColContact, GbkText("person"));
         }
+        harvest.phase_ended = [this](const PhaseOutcome& o) { outcomes.push_back(o); };
     }
     ~HarvestEventsTest() override { window.set_events(nullptr); }
 
     PhaseActions counting_actions() {
         return {[this] { ++calls["companies"]; }, [this] { ++calls["contacts"]; },
-                [this] { ++calls["export"]; }, [this] { ++calls["open"]; }};
+                [this] { ++calls["export"]; }, [this](int row) { calls["open row " + std::to_string(row)]++; }};
     }
+    ResultList& list() { return harvest.list(); }
 
     std::map<std::string, int> calls;
+    std::vector<PhaseOutcome> outcomes;
     HeadlessWindow window;
     EmptyFetcher fetcher;
     FakeClock clock;
@@ -40,47 +44,60 @@ TEST_F(HarvestEventsTest, PhaseButtonsAndDoubleClickRunTheirActions) {
     window.click(Button::StartContacts);
     window.click(Button::StartContacts);
     window.click(Button::Export);
+    window.double_click_list();  // nothing selected
+    window.select_row(2);
     window.double_click_list();
     const std::map<std::string, int> expected = {
-        {"companies", 1}, {"contacts", 2}, {"export", 1}, {"open", 1}};
+        {"companies", 1}, {"contacts", 2}, {"export", 1}, {"open row -1", 1}, {"open row 2", 1}};
     EXPECT_EQ(calls, expected);
-    EXPECT_EQ(window.list().row_count(), 3) << "phase buttons leave the list to the phases";
+    EXPECT_EQ(list().row_count(), 3) << "phase buttons leave the list to the phases";
 }
 
-TEST_F(HarvestEventsTest, StopButtonEndsTheHarvest) {
-    harvest.state = kRunning;
+TEST_F(HarvestEventsTest, StopButtonEndsTheHarvestAndReportsTheRunningPhaseStopped) {
+    harvest.state = HarvestState::Running;
+    harvest.phase = Phase::Contacts;
+    harvest.counters.processed = 4;
     window.set_timer_period(10);
     window.click(Button::Stop);
-    EXPECT_EQ(harvest.state.load(), kIdle);
+    EXPECT_EQ(harvest.state.load(), HarvestState::Idle);
     EXPECT_EQ(window.timer_period(), 0);
-    EXPECT_EQ(window.list().row_count(), 2);
+    EXPECT_EQ(list().row_count(), 2);
     EXPECT_TRUE(calls.empty());
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].phase, Phase::Contacts);
+    EXPECT_EQ(outcomes[0].end, PhaseEnd::Stopped);
+    EXPECT_EQ(outcomes[0].figures.processed, 4);
+    EXPECT_EQ(outcomes[0].rows, 2);
+
+    window.click(Button::Stop);  // nothing runs: nothing to report
+    EXPECT_EQ(outcomes.size(), 1u);
 }
 
 TEST_F(HarvestEventsTest, ClearButtonsTouchTheListOnly) {
     harvest.counters.valid = 5;
-    harvest.state = kRunning;
+    harvest.state = HarvestState::Running;
 
     window.click(Button::ClearContacts);
-    EXPECT_EQ(window.list().row_count(), 3);
-    EXPECT_TRUE(window.list().get_cell(0, kColContact).empty());
-    EXPECT_EQ(window.list().get_cell(0, kColId), GbkText("a"));
+    EXPECT_EQ(list().row_count(), 3);
+    EXPECT_TRUE(list().get_cell(0, kColContact).empty());
+    EXPECT_EQ(list().get_cell(0, kColId), GbkText("a"));
 
     window.click(Button::ClearAll);
-    EXPECT_EQ(window.list().row_count(), 0);
+    EXPECT_EQ(list().row_count(), 0);
 
     EXPECT_EQ(harvest.counters.valid.load(), 5);
-    EXPECT_EQ(harvest.state.load(), kRunning);
+    EXPECT_EQ(harvest.state.load(), HarvestState::Running);
 }
 
-TEST_F(HarvestEventsTest, SearchBoxesChangeNothing) {
-    harvest.timeout_seconds = 33;
+TEST_F(HarvestEventsTest, SearchBoxesChangeOnlyTheirOwnSetting) {
+    harvest.settings.timeout_seconds = 33;
     window.set_edit_text(EditBox::Keyword, GbkText("99"));
     window.set_edit_text(EditBox::Region, GbkText("0"));
     window.set_edit_text(EditBox::Filter, GbkText("abc"));
-    EXPECT_EQ(harvest.timeout_seconds.load(), 33);
+    EXPECT_EQ(harvest.settings.timeout_seconds.load(), 33);
+    EXPECT_EQ(harvest.settings.threads.load(), 10);
     EXPECT_EQ(window.edit_text(EditBox::Threads), GbkText("10"));
-    EXPECT_EQ(window.edit_text(EditBox::Region), GbkText("0"));
+    EXPECT_EQ(harvest.settings.region(), GbkText("0"));
 }
 
 TEST(HarvestEventsWithoutActions, MissingActionsDoNothing) {
@@ -93,7 +110,7 @@ TEST(HarvestEventsWithoutActions, MissingActionsDoNothing) {
     for (Button b : {Button::StartCompanies, Button::StartContacts, Button::Export})
         EXPECT_TRUE(window.click(b));
     window.double_click_list();
-    EXPECT_EQ(harvest.state.load(), kIdle);
+    EXPECT_EQ(harvest.state.load(), HarvestState::Idle);
     window.set_events(nullptr);
 }
 

@@ -18,7 +18,7 @@ protected:
 
     // A harvest as a phase start leaves it.
     void make_running() {
-        harvest.state = kRunning;
+        harvest.state = HarvestState::Running;
         window.set_button_enabled(Button::StartCompanies, false);
         window.set_button_enabled(Button::StartContacts, false);
     }

@@ -17,19 +17,24 @@ class RecordingEvents final : public WindowEvents {
 public:
     explicit RecordingEvents(HeadlessWindow& window) : window_(window) {}
     void window_created() override { log.push_back("created"); }
-    void edit_changed(EditBox box) override {
+    void edit_changed(EditBox box, const GbkText& text) override {
         log.push_back("edit " + std::to_string(static_cast<int>(box)));
         seen_text = window_.edit_text(box);
+        event_text = text;
+    }
+    void check_changed(CheckBox box, bool checked) override {
+        log.push_back("check " + std::to_string(static_cast<int>(box)) + (checked ? " on" : " off"));
     }
     void button_clicked(Button button) override {
         log.push_back("button " + std::to_string(static_cast<int>(button)));
     }
     void timer_tick() override { log.push_back("tick"); }
-    void list_double_clicked() override { log.push_back("double click"); }
+    void list_double_clicked(int row) override { log.push_back("double click " + std::to_string(row)); }
     void close_requested() override { log.push_back("close"); }
 
     std::vector<std::string> log;
     GbkText seen_text;
+    GbkText event_text;
 
 private:
     HeadlessWindow& window_;
@@ -43,25 +48,12 @@ TEST(HeadlessWindow, StartsWithTheWindowsInitialValues) {
     EXPECT_EQ(w.edit_text(EditBox::Threads), GbkText("10"));
     EXPECT_EQ(w.edit_text(EditBox::Timeout), GbkText("10"));
 
-    const std::pair<CheckBox, bool> boxes[] = {
-        {CheckBox::RequireContact, false}, {CheckBox::RequireMobile, false},
-        {CheckBox::RequireTelephone, false}, {CheckBox::RequireFax, false},
-        {CheckBox::RequireEmail, false},   {CheckBox::RequireQQ, false},
-        {CheckBox::RequireAddress, false}, {CheckBox::ConfirmContacts, false},
-        {CheckBox::PromptExport, true},    {CheckBox::SwapNumbers, true},
-        {CheckBox::StrongMobile, true},
-    };
-    for (const auto& [box, checked] : boxes)
-        EXPECT_EQ(w.is_checked(box), checked) << static_cast<int>(box);
-
     for (Button b : {Button::StartCompanies, Button::StartContacts, Button::Stop, Button::ClearAll,
                      Button::ClearContacts, Button::Export})
         EXPECT_TRUE(w.is_button_enabled(b));
     EXPECT_EQ(w.timer_period(), 0);
-    EXPECT_EQ(w.current_row(), -1);
-    EXPECT_EQ(w.list().row_count(), 0);
     const auto initial = initial_status_texts();
-    for (int p = 0; p < kStatusParts; ++p) EXPECT_EQ(w.status_part(p), initial[p]) << p;
+    for (int p = 0; p < kStatusParts; ++p) EXPECT_EQ(w.status_part(StatusPart(p)), initial[p]) << p;
 }
 
 TEST(HeadlessWindow, EditWriteRaisesOneEventAfterTheTextIsInPlace) {
@@ -71,6 +63,7 @@ TEST(HeadlessWindow, EditWriteRaisesOneEventAfterTheTextIsInPlace) {
     w.set_edit_text(EditBox::Keyword, gbk("五金"));
     EXPECT_EQ(events.log, std::vector<std::string>{"edit 0"});
     EXPECT_EQ(events.seen_text, gbk("五金"));
+    EXPECT_EQ(events.event_text, gbk("五金"));
 
     w.set_events(nullptr);
     w.set_edit_text(EditBox::Keyword, GbkText("x"));
@@ -86,36 +79,41 @@ TEST(HeadlessWindow, UserActsRaiseTheirEvents) {
     EXPECT_TRUE(w.click(Button::Stop));
     w.tick_timer();
     w.double_click_list();
+    w.select_row(3);
+    w.double_click_list();
+    w.set_checked(CheckBox::StrongMobile, false);
     w.set_button_enabled(Button::StartCompanies, false);
     EXPECT_FALSE(w.click(Button::StartCompanies)) << "a disabled button takes no click";
     w.request_close();
-    const std::vector<std::string> expected = {"created", "button 2", "tick", "double click", "close"};
+    const std::vector<std::string> expected = {"created",        "button 2",         "tick",
+                                               "double click -1", "double click 3",  "check 10 off",
+                                               "close"};
     EXPECT_EQ(events.log, expected);
     EXPECT_TRUE(w.closing());
 }
 
 TEST(HeadlessWindow, StatusWritesReachTheListenerAndBadPartsDoNothing) {
     HeadlessWindow w;
-    std::vector<std::pair<int, GbkText>> heard;
-    w.set_status_listener([&](int part, const GbkText& text) { heard.emplace_back(part, text); });
-    w.set_status_part(9, gbk("正在开始"));
-    w.set_status_part(10, GbkText("x"));
-    w.set_status_part(-1, GbkText("x"));
+    std::vector<std::pair<StatusPart, GbkText>> heard;
+    w.set_status_listener([&](StatusPart part, const GbkText& text) { heard.emplace_back(part, text); });
+    w.set_status_part(StatusPart::Elapsed, gbk("正在开始"));
+    w.set_status_part(StatusPart(10), GbkText("x"));
+    w.set_status_part(StatusPart(-1), GbkText("x"));
     ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0].first, 9);
+    EXPECT_EQ(heard[0].first, StatusPart::Elapsed);
     EXPECT_EQ(heard[0].second, gbk("正在开始"));
-    EXPECT_EQ(w.status_part(9), gbk("正在开始"));
-    EXPECT_TRUE(w.status_part(10).empty());
-    EXPECT_TRUE(w.status_part(-1).empty());
+    EXPECT_EQ(w.status_part(StatusPart::Elapsed), gbk("正在开始"));
+    EXPECT_TRUE(w.status_part(StatusPart(10)).empty());
+    EXPECT_TRUE(w.status_part(StatusPart(-1)).empty());
 }
 
 TEST(HeadlessWindow, ListenerMayWriteBackIntoTheWindow) {
     HeadlessWindow w;
-    w.set_status_listener([&](int part, const GbkText&) {
-        if (part == 0) w.set_status_part(1, GbkText("echo"));
+    w.set_status_listener([&](StatusPart part, const GbkText&) {
+        if (part == StatusPart::Keyword) w.set_status_part(StatusPart::Filter, GbkText("echo"));
     });
-    w.set_status_part(0, GbkText("x"));
-    EXPECT_EQ(w.status_part(1), GbkText("echo"));
+    w.set_status_part(StatusPart::Keyword, GbkText("x"));
+    EXPECT_EQ(w.status_part(StatusPart::Filter), GbkText("echo"));
 }
 
 TEST(HeadlessWindow, QuestionsFollowThePolicyAndAreRecorded) {
@@ -180,17 +178,6 @@ TEST(HeadlessWindow, TimerRestartsOnlyOnANewPeriod) {
     EXPECT_EQ(w.timer_period(), 0);
     w.set_timer_period(0);
     EXPECT_EQ(w.timer_starts(), 2);
-}
-
-TEST(HeadlessWindow, CurrentRowIsOnlyARowThatExists) {
-    HeadlessWindow w;
-    for (int i = 0; i < 3; ++i) w.list().append_row();
-    w.set_current_row(2);
-    EXPECT_EQ(w.current_row(), 2);
-    w.list().delete_row(0);
-    EXPECT_EQ(w.current_row(), -1);
-    w.set_current_row(-1);
-    EXPECT_EQ(w.current_row(), -1);
 }
 
 }  // namespace

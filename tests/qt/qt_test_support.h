@@ -50,22 +50,28 @@ public:
 
     struct EditEvent {
         EditBox box;
-        std::string mirror_text;  // edit_text() when the event came
+        std::string text;         // what the event carried
         std::string widget_text;  // the box's widget when the event came
+    };
+    struct CheckEvent {
+        CheckBox box;
+        bool checked;
     };
 
     void window_created() override { ++created; }
-    void edit_changed(EditBox box) override;
+    void edit_changed(EditBox box, const GbkText& text) override;
+    void check_changed(CheckBox box, bool checked) override { checks.push_back({box, checked}); }
     void button_clicked(Button button) override { buttons.push_back(button); }
     void timer_tick() override { ++ticks; }
-    void list_double_clicked() override { ++double_clicks; }
+    void list_double_clicked(int row) override { double_clicked_rows.push_back(row); }
     void close_requested() override { ++close_requests; }
 
     int created = 0;
     std::vector<EditEvent> edits;
+    std::vector<CheckEvent> checks;
     std::vector<Button> buttons;
     int ticks = 0;
-    int double_clicks = 0;
+    std::vector<int> double_clicked_rows;
     int close_requests = 0;
 
 private:
