@@ -1,5 +1,8 @@
 #include "app/headless_run.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -49,6 +52,15 @@ struct Outcomes {
         }
     }
 };
+
+// A run that wrote no rows leaves no older file at --out that could be taken
+// for its result. Only a regular file goes (not a link or a device).
+void remove_older_file(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    if (::unlink(path.c_str()) == 0)
+        std::fprintf(stderr, "lanyi-harvester: removed the older %s: this run wrote no rows\n", path.c_str());
+}
 
 }  // namespace
 
@@ -108,10 +120,19 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     };
 
     std::lock_guard lock(outcomes.mutex);
+    const std::optional<PhaseOutcome>& exported = outcomes.exported;
+    if (!exported || (exported->end != PhaseEnd::Exported && exported->end != PhaseEnd::ExportFailed))
+        remove_older_file(cmd.out);
+
     if (outcomes.search && outcomes.search->end == PhaseEnd::NoResults) {
         out << "没有采集结果\n";
         print_fetch_line();
         return 1;
+    }
+    if (outcomes.search && outcomes.search->end == PhaseEnd::Unreachable) {
+        out << "无法访问采集网站: " << outcomes.search->reason << "\n";
+        print_fetch_line();
+        return 4;
     }
 
     print_fetch_line();
@@ -119,7 +140,6 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     out << "search: pages=" << s.pages << " total=" << s.total << " processed=" << s.processed
         << " filtered=" << s.filtered << " valid=" << s.valid << "\n";
 
-    const std::optional<PhaseOutcome>& exported = outcomes.exported;
     const int rows = exported && exported->end == PhaseEnd::Exported ? exported->rows : 0;
     const HarvestFigures c = outcomes.contacts ? outcomes.contacts->figures : HarvestFigures{};
     out << "contacts: total=" << c.total << " processed=" << c.processed << " filtered=" << c.filtered

@@ -83,7 +83,8 @@ void run_company_search(Harvest& harvest, const PhaseStamp& stamp) {
     FetchRequest request;
     request.url = search_url(harvest.site, inputs.keyword, inputs.region);
     request.timeout_seconds = harvest.settings.timeout_seconds.load();
-    const GbkText page = bytes_to_gbk(fetch_page(harvest.fetcher, request).body);
+    const FetchResult answer = fetch_page(harvest.fetcher, request);
+    const GbkText page = bytes_to_gbk(answer.body);
 
     // Stopped while the query was out: the harvest stays stopped. Stopped and
     // started again: the newer search goes on alone.
@@ -92,6 +93,20 @@ void run_company_search(Harvest& harvest, const PhaseStamp& stamp) {
         return;
     }
     if (!phase_is_current(harvest, stamp)) return;
+
+    // No answer is not an empty search: the user learns that the site could
+    // not be reached, and why.
+    if (page.empty()) {
+        static const GbkText unreachable = gbk("无法访问采集网站");
+        static const GbkText caption = gbk("结果");
+        static const GbkText line_break("\r\n");
+        if (!stop_harvest(harvest)) return;  // the Stop button came first
+        PhaseOutcome outcome = harvest.outcome(Phase::CompanySearch, PhaseEnd::Unreachable);
+        outcome.reason = answer.failure.empty() ? "the site sent an empty page" : answer.failure;
+        harvest.report(outcome);
+        harvest.window.show_message(gbk_concat(unreachable, line_break, GbkText(outcome.reason)), caption);
+        return;
+    }
 
     std::int32_t pages = total_from(page, pages_start, pages_end);
     const std::int32_t total = total_from(page, total_start, total_end);

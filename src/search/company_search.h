@@ -33,8 +33,10 @@ GbkText result_page_url(const SiteConfig& site, const GbkText& keyword, const Gb
 void start_company_search(Harvest& harvest);
 
 // The first query of the run `stamp`: totals into the counters, then the
-// result pages to the workers; or, when the search found nothing, the end of
-// the harvest, the NoResults outcome and the message "没有采集结果". A
+// result pages to the workers. When the search found nothing: the end of the
+// harvest, the NoResults outcome and the message "没有采集结果". When the
+// query got no answer at all: the end of the harvest, the Unreachable outcome
+// with the fetch's reason and the message "无法访问采集网站" with it. A
 // harvest stopped while the query was out stays stopped and distributes
 // nothing; a run that a newer one replaced meanwhile just ends.
 void run_company_search(Harvest& harvest, const PhaseStamp& stamp);

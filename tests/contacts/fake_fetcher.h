@@ -44,7 +44,10 @@ public:
         std::lock_guard lock(mutex_);
         auto it = pages_.find(std::string(request.url.view()));
         FetchResult result;
-        if (it != pages_.end()) result.body = ByteBuffer(std::string_view(it->second));
+        if (it != pages_.end())
+            result.body = ByteBuffer(std::string_view(it->second));
+        else
+            result.failure = "no such page";
         return result;
     }
 

@@ -75,6 +75,40 @@ TEST_F(CompanySearch, NoResultsEndsTheHarvestWithOneMessage) {
     EXPECT_EQ(outcomes[0].rows, 0);
 }
 
+// A query without an answer is no empty search: the outcome and the message
+// say that the site could not be reached, and why.
+TEST_F(CompanySearch, NoAnswerIsAnUnreachableSiteNotNoResults) {
+    struct Case {
+        const char* what;
+        bool empty_page;  // answered, with zero bytes
+        const char* reason;
+    };
+    for (const Case& c : {Case{"no answer", false, "no such page"},
+                          Case{"an empty page", true, "the site sent an empty page"}}) {
+        SCOPED_TRACE(c.what);
+        PhaseRig local;
+        local.window.set_edit_text(EditBox::Keyword, gbk(kKeyword));
+        local.window.set_edit_text(EditBox::Region, gbk(kRegion));
+        if (c.empty_page) local.fetcher.set_page(search_url(local.harvest.site, gbk(kKeyword), gbk(kRegion)), {});
+        start_company_search(local.harvest);
+        local.settle();
+
+        const auto outcomes = local.outcomes();
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].phase, Phase::CompanySearch);
+        EXPECT_EQ(outcomes[0].end, PhaseEnd::Unreachable);
+        EXPECT_EQ(outcomes[0].reason, c.reason);
+        const auto dialogs = local.window.dialogs();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].kind, HeadlessWindow::DialogKind::Message);
+        EXPECT_EQ(gbk_to_utf8(dialogs[0].text), std::string("无法访问采集网站\r\n") + c.reason);
+        EXPECT_EQ(gbk_to_utf8(dialogs[0].caption), "结果");
+        EXPECT_EQ(local.fetcher.total(), 1);
+        EXPECT_EQ(local.harvest.state.load(), HarvestState::Idle);
+        EXPECT_TRUE(local.window.is_button_enabled(Button::StartCompanies));
+    }
+}
+
 TEST_F(CompanySearch, StartResetsTheCountersButFilteredAndDoesNothingWhileRunning) {
     HarvestCounters& c = rig.harvest.counters;
     c.processed = 9;
