@@ -4,7 +4,7 @@
 // predicts once the faults are taken into account: which requests fault is
 // known in advance (the site draws faults from the seed and the request), and
 // so is what each fault leaves of a page.
-#include "loopback_listener.h"
+#include "support/loopback_listener.h"
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <optional>
@@ -288,13 +289,14 @@ TEST(FaultMatrix, ServersThatRefuseNeverAnswerOrCloseAtOnceMakeTheSiteUnreachabl
     struct {
         const char* what;
         int proxy;  // -1: refuses (nothing listens); 0: holds; 1: closes at once
-        const char* reason;
+        std::vector<std::string> reasons;  // any of these, as the peer's close arrives
         long retried;
         int connections;
     } cases[] = {
-        {"refuses", -1, "Couldn't connect to server", 2, 0},
-        {"never answers", 0, "no answer within 1 s", 0, 1},
-        {"closes at once", 1, "Server returned nothing (no headers, no data)", 2, 3},
+        {"refuses", -1, {"Couldn't connect to server"}, 2, 0},
+        {"never answers", 0, {"no answer within 1 s"}, 0, 1},
+        {"closes at once", 1,
+         {"Server returned nothing (no headers, no data)", "Failure when receiving data from the peer"}, 2, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -313,7 +315,9 @@ TEST(FaultMatrix, ServersThatRefuseNeverAnswerOrCloseAtOnceMakeTheSiteUnreachabl
         const HeadlessOutcome run = run_and_read(cmd);
         EXPECT_EQ(run.status, 4) << run.out;
         EXPECT_FALSE(run.file_written) << "the older file is gone";
-        EXPECT_NE(run.out.find(std::string("无法访问采集网站: ") + c.reason), std::string::npos) << run.out;
+        EXPECT_TRUE(std::any_of(c.reasons.begin(), c.reasons.end(), [&](const std::string& reason) {
+            return run.out.find("无法访问采集网站: " + reason + "\n") != std::string::npos;
+        })) << run.out;
         EXPECT_EQ(run.out.find("没有采集结果"), std::string::npos) << run.out;
         const auto fetch = summary(run.out, "fetch");
         EXPECT_EQ(fetch.at("requests"), 1);

@@ -15,9 +15,9 @@
 #include "contacts/contact_job.h"
 #include "demo_harvest.h"
 #include "export/export_csv.h"
-#include "phase_rig.h"
+#include "support/phase_rig.h"
 #include "search/company_search.h"
-#include "search_pages.h"
+#include "support/search_pages.h"
 #include "text/code_page.h"
 
 namespace lanyi {

@@ -10,18 +10,15 @@
 #include "app/phase_chain.h"
 #include "demo/demo_site.h"
 #include "fetch/curl_fetcher.h"
-#include "text/code_page.h"
 #include "harvest/harvest_events.h"
 #include "harvest/headless_window.h"
+#include "support/eventually.h"
+#include "text/code_page.h"
 
 namespace lanyi {
 namespace {
 
-template <class Pred>
-bool eventually(Pred pred) {
-    for (int i = 0; i < 6000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return pred();
-}
+using testing_support::eventually;
 
 // Passes fetches through to the network, except that once `allowed` pages
 // whose URL holds `gated` have been fetched, further ones wait until the test

@@ -16,6 +16,7 @@
 #include "demo_harvest.h"
 #include "qt/main_window.h"
 #include "qt/qt_window.h"
+#include "support/qt_wait.h"
 #include "text/code_page.h"
 
 namespace lanyi {
@@ -30,10 +31,8 @@ T* control(QtWindow& window, const char* name) {
     return found;
 }
 
-bool wait_until(const std::function<bool()>& pred, int limit_ms = 60000) {
-    for (int waited = 0; !pred() && waited < limit_ms; waited += 10) QTest::qWait(10);
-    return pred();
-}
+// A whole harvest in a sanitizer build may take a while.
+constexpr int kHarvestLimitMs = 60000;
 
 TEST(WindowHarvest, ButtonClickToExportedFile) {
     DemoSiteOptions options;
@@ -86,8 +85,8 @@ TEST(WindowHarvest, ButtonClickToExportedFile) {
     EXPECT_FALSE(start->isEnabled());  // running
 
     std::vector<CsvRow> rows;
-    ASSERT_TRUE(wait_until([&] { return read_export(out, rows); })) << "no file exported";
-    ASSERT_TRUE(wait_until([&] { return start->isEnabled(); }));  // idle again
+    ASSERT_TRUE(wait_until([&] { return read_export(out, rows); }, kHarvestLimitMs)) << "no file exported";
+    ASSERT_TRUE(wait_until([&] { return start->isEnabled(); }, kHarvestLimitMs));  // idle again
 
     const RequiredFields required{.mobile = true};
     const auto predicted = predicted_rows(site.directory(), "led", "广东省:广州市", "", required);

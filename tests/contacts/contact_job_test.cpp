@@ -5,7 +5,7 @@
 #include <string>
 
 #include "harvest/harvest_control.h"
-#include "phase_rig.h"
+#include "support/phase_rig.h"
 #include "text/code_page.h"
 
 namespace lanyi {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "phase_rig.h"
+#include "support/phase_rig.h"
 #include "text/code_page.h"
 
 namespace lanyi {

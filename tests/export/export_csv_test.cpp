@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "export/csv.h"
-#include "fake_fetcher.h"
+#include "support/fake_clock.h"
+#include "support/fake_fetcher.h"
 #include "text/code_page.h"
 #include "harvest/headless_window.h"
 
@@ -131,11 +132,11 @@ TEST_F(WriteCsvFile, FailureLeavesTheOldFileAndNoTemporary) {
 
 TEST(ExportCsv, DialogThenFile) {
     using testing_support::FakeFetcher;
-    using testing_support::FixedClock;
+    using testing_support::FakeClock;
     TempDir dir;
     HeadlessWindow window;
     FakeFetcher fetcher;
-    FixedClock clock;
+    FakeClock clock;
     Harvest harvest(window, fetcher, clock);
     harvest.set_inputs({gbk("灯"), gbk("坏"), gbk("广东省:广州市")});
 

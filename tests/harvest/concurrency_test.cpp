@@ -180,8 +180,8 @@ public:
 // again, or its timer start is undone by the stop.
 TEST(StopRace, ItemCheckRightAfterTheStopsTimerWriteLeavesTheTimerOff) {
     TimerHookWindow window;
-    EmptyFetcher fetcher;
-    FakeClock clock;
+    testing_support::FakeFetcher fetcher;
+    testing_support::FakeClock clock;
     Harvest harvest{window, fetcher, clock};
     harvest.state = HarvestState::Running;
     window.set_timer_period(10);

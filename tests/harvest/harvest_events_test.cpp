@@ -7,7 +7,9 @@
 #include "text/text_ops.h"
 #include "harvest/harvest_events.h"
 #include "harvest/headless_window.h"
-#include "ui_test_support.h"
+#include "support/fake_clock.h"
+#include "support/fake_fetcher.h"
+#include "support/gbk_printer.h"
 
 namespace lanyi {
 namespace {
@@ -33,8 +35,8 @@ protected:
     std::map<std::string, int> calls;
     std::vector<PhaseOutcome> outcomes;
     HeadlessWindow window;
-    EmptyFetcher fetcher;
-    FakeClock clock;
+    testing_support::FakeFetcher fetcher;
+    testing_support::FakeClock clock;
     Harvest harvest{window, fetcher, clock};
     HarvestEvents events{harvest, counting_actions()};
 };
@@ -102,8 +104,8 @@ TEST_F(HarvestEventsTest, SearchBoxesChangeOnlyTheirOwnSetting) {
 
 TEST(HarvestEventsWithoutActions, MissingActionsDoNothing) {
     HeadlessWindow window;
-    EmptyFetcher fetcher;
-    FakeClock clock;
+    testing_support::FakeFetcher fetcher;
+    testing_support::FakeClock clock;
     Harvest harvest{window, fetcher, clock};
     HarvestEvents events{harvest, PhaseActions{}};
     window.set_events(&events);

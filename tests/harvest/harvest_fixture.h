@@ -7,7 +7,9 @@
 #include "harvest/harvest.h"
 #include "harvest/harvest_events.h"
 #include "harvest/headless_window.h"
-#include "ui_test_support.h"
+#include "support/fake_clock.h"
+#include "support/fake_fetcher.h"
+#include "support/gbk_printer.h"
 
 namespace lanyi {
 
@@ -24,8 +26,8 @@ protected:
     }
 
     HeadlessWindow window;
-    EmptyFetcher fetcher;
-    FakeClock clock;
+    testing_support::FakeFetcher fetcher;
+    testing_support::FakeClock clock;
     Harvest harvest{window, fetcher, clock};
     HarvestEvents events{harvest, PhaseActions{}};
 };

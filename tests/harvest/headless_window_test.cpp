@@ -6,7 +6,7 @@
 
 #include "harvest/headless_window.h"
 #include "harvest/status_texts.h"
-#include "ui_test_support.h"
+#include "support/gbk_printer.h"
 
 namespace lanyi {
 namespace {

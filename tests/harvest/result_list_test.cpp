@@ -6,7 +6,7 @@
 
 #include "text/text_ops.h"
 #include "harvest/result_list.h"
-#include "ui_test_support.h"
+#include "support/gbk_printer.h"
 
 namespace lanyi {
 namespace {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "qt/main_window.h"
+#include "support/qt_wait.h"
 #include "qt/qt_window.h"
 #include "text/code_page.h"
 #include "harvest/window.h"
@@ -38,8 +39,7 @@ T* find(QtWindow& window, const char* name) {
 // Shows the window and waits until it is the active window.
 void show_active(QtWindow& window);
 
-// Processes events until pred holds; false when the generous limit passes.
-bool wait_until(const std::function<bool()>& pred, int limit_ms = 20000);
+using testing_support::wait_until;
 
 inline std::string utf8(const GbkText& text) { return gbk_to_utf8(text); }
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "fake_fetcher.h"
+#include "support/fake_fetcher.h"
 #include "qt_test_support.h"
 #include "text/text_ops.h"
 #include "harvest/clock.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "harvest/harvest_control.h"
-#include "phase_rig.h"
+#include "support/phase_rig.h"
 #include "search/result_pages.h"
-#include "search_pages.h"
+#include "support/search_pages.h"
 #include "text/code_page.h"
 
 namespace lanyi {

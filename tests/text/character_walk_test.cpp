@@ -11,7 +11,7 @@
 
 #include "text/extract.h"
 #include "text/text_ops.h"
-#include "gbk_printer.h"
+#include "support/gbk_printer.h"
 
 namespace lanyi {
 namespace {

@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "text/code_page.h"
-#include "gbk_printer.h"
+#include "support/gbk_printer.h"
 
 namespace lanyi {
 namespace {

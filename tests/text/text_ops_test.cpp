@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "text/code_page.h"
-#include "gbk_printer.h"
+#include "support/gbk_printer.h"
 
 namespace lanyi {
 namespace {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "fake_fetcher.h"
+#include "support/fake_clock.h"
+#include "support/fake_fetcher.h"
+#include "support/gbk_printer.h"
 #include "text/code_page.h"
 #include "harvest/harvest.h"
 #include "harvest/harvest_events.h"
@@ -19,7 +21,7 @@ namespace lanyi::testing_support {
 struct PhaseRig {
     HeadlessWindow window;
     FakeFetcher fetcher;
-    FixedClock clock;
+    FakeClock clock;
     Harvest harvest{window, fetcher, clock};
     // The window's boxes and check boxes reach the settings as in a real one.
     HarvestEvents events{harvest, PhaseActions{}};

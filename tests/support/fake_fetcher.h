@@ -1,6 +1,6 @@
-// Test doubles for the harvest phases: a fetcher that answers from a map of
-// URL to page bytes and counts what it was asked, a clock that stands still,
-// and a wait with a generous limit.
+// A fetcher for tests that answers from a map of URL to page bytes (an
+// unknown URL fails) and records what it was asked; and a gate that holds
+// fetching threads until the test opens it.
 #pragma once
 
 #include <atomic>
@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "fetch/fetch.h"
-#include "harvest/clock.h"
 
 namespace lanyi::testing_support {
 
@@ -69,12 +68,6 @@ private:
     Hook hook_;
 };
 
-class FixedClock final : public Clock {
-public:
-    std::uint32_t tick_ms() override { return now.load(); }
-    std::atomic<std::uint32_t> now{1000};
-};
-
 // A gate that blocks fetching threads until the test opens it.
 class Gate {
 public:
@@ -101,12 +94,5 @@ private:
     int waiting_ = 0;
     bool open_ = false;
 };
-
-// Polls pred until it holds or a generous limit passes.
-template <class Pred>
-bool eventually(Pred pred) {
-    for (int i = 0; i < 6000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return pred();
-}
 
 }  // namespace lanyi::testing_support
