@@ -19,6 +19,10 @@
 // than MS as it happens, with when it ended: the machine's own stalls show
 // as a rhythm the harvest does not have.
 //
+// longest_run_on_cpu_ms is the most CPU time the GUI thread used within one
+// gap: the longest stretch of the window's own work without a return to its
+// event loop (a host stop while it runs is charged to it as well).
+//
 // Prints "name: value" lines. Runs on any Qt platform; the benchmark script
 // uses offscreen. Exit status 1 when the harvest did not end within the limit.
 #include <QApplication>
@@ -26,6 +30,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -135,6 +140,7 @@ int main(int argc, char** argv) {
     std::chrono::nanoseconds longest_cpu{0};
     std::chrono::nanoseconds longest_run_delay{0};
     std::chrono::nanoseconds last_run_delay{0};
+    std::chrono::nanoseconds longest_run_on_cpu{0};
     long long beats = 0;
     Clock::time_point last;
     std::chrono::nanoseconds last_cpu{0};
@@ -156,6 +162,7 @@ int main(int argc, char** argv) {
             longest_cpu = cpu - last_cpu;
             longest_run_delay = run_delay - last_run_delay;
         }
+        longest_run_on_cpu = std::max(longest_run_on_cpu, cpu - last_cpu);
         last_run_delay = run_delay;
         last = now;
         last_cpu = cpu;
@@ -203,6 +210,8 @@ int main(int argc, char** argv) {
     std::printf("longest_stall_waiting_for_cpu_ms: %.3f\n",
                 std::chrono::duration<double, std::milli>(longest_run_delay).count());
     std::printf("longest_stall_ended_at_s: %.3f\n", std::chrono::duration<double>(longest_ended - began).count());
+    std::printf("longest_run_on_cpu_ms: %.3f\n",
+                std::chrono::duration<double, std::milli>(longest_run_on_cpu).count());
     std::printf("gui_thread_cpu_s: %.3f\n", std::chrono::duration<double>(thread_cpu()).count());
     std::printf("heartbeats: %lld\n", beats);
     std::printf("heartbeat_ms: %d\n", options.heartbeat_ms);

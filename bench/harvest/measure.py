@@ -2,6 +2,7 @@
 """Runs the harvest benchmarks and prints one line per figure:
 
     NAME: VALUE UNIT (target OP VALUE) ok|MISS
+    NAME: VALUE UNIT (no target)
 
 then the ratios. Every process is measured on its own (wall time, user+sys
 CPU, peak RSS from wait4); the demo site runs as a separate process, so its
@@ -52,6 +53,13 @@ class Figures:
             "ok" if ok else "MISS (unfinished)" if unfinished else "MISS")
         self.lines.append(line)
         self.data[name] = {"value": value, "unit": unit, "op": op, "target": target, "ok": ok}
+        print(line, flush=True)
+
+    def show(self, name, value, unit, digits=3):
+        """A figure printed for reference, with no target to meet."""
+        line = "%s: %.*f %s (no target)" % (name, digits, value, unit)
+        self.lines.append(line)
+        self.data[name] = {"value": value, "unit": unit, "op": None, "target": None, "ok": None}
         print(line, flush=True)
 
     def note(self, text):
@@ -211,18 +219,26 @@ def to_seconds(b, key):
 
 # --- the figures -----------------------------------------------------------
 
-def throughput_against_floor(fig, program, work, companies, latency_ms):
+def throughput_against_floor(fig, program, work, companies, latency_ms, ratios, most_over_floor=None):
+    """The median of three harvests against the floor, held to
+    `most_over_floor` times it when given (a small harvest is mostly the
+    process's start and exit, and is shown without a target)."""
     with DemoSite(program, companies, latency_ms) as site:
         harvest(program, site.proxy, str(work / "warm.csv"))  # page cache, first connections
         runs = [harvest(program, site.proxy, str(work / "floor.csv")) for _ in range(3)]
     rows = companies  # every company is listed; the contact phase visits each row
     floor = floor_seconds(companies, rows, latency_ms)
-    best = min(r.wall for r in runs)
-    fig.note("harvest %d companies, L = %d ms, %d threads: %s s (best of 3), floor %.3f s"
+    median = sorted(r.wall for r in runs)[1]
+    fig.note("harvest %d companies, L = %d ms, %d threads: %s s (median of 3), floor %.3f s"
              % (companies, latency_ms, THREADS, ", ".join("%.3f" % r.wall for r in runs), floor))
-    fig.add("harvest.l%d.%d.time" % (latency_ms, companies), best, "s", "<=", round(floor * 1.10, 3))
-    fig.add("harvest.l%d.%d.floor" % (latency_ms, companies), floor, "s", ">", 0.0)
-    return best / floor
+    tag = "l%d.%d" % (latency_ms, companies)
+    if most_over_floor is None:
+        fig.show("harvest.%s.time" % tag, median, "s")
+    else:
+        fig.add("harvest.%s.time" % tag, median, "s", "<=", round(floor * most_over_floor, 3))
+    fig.add("harvest.%s.floor" % tag, floor, "s", ">", 0.0)
+    ratios.append(("harvest_over_floor.%s" % tag, median / floor, "x", "<=" if most_over_floor else None,
+                   most_over_floor))
 
 
 def against_peer(fig, program, work, companies, latency_ms, ratios):
@@ -288,16 +304,25 @@ def gui_stall(fig, build, program, companies, limit):
     fig.note("its longest stall: %s ms, of which %s ms on the CPU and %s ms waiting for one"
              % (values.get("longest_stall_ms"), values.get("longest_stall_cpu_ms"),
                 values.get("longest_stall_waiting_for_cpu_ms")))
+    unfinished = values.get("finished") != "yes"
     # The control: the same window idle for as long. Its longest gap is the
     # machine's own (on a shared virtual machine the host can take a CPU
     # away for tens of milliseconds), which no work of the window causes.
     idle = run_measured([str(gui), "--idle-s", str(max(1, round(m.wall)))], env=env, timeout=limit + 120)
     idle_values = dict(line.split(": ", 1) for line in idle.output.splitlines() if ": " in line)
-    fig.note("control, the same window idle for %s s: longest stall %s ms (%s ms on the CPU)"
+    if "longest_stall_ms" not in idle_values:
+        raise RuntimeError("idle gui bench failed (%d): %s" % (idle.status, idle.output[-2000:]))
+    fig.note("control, the same window idle for %s s: longest stall %s ms (%s ms on the CPU), "
+             "longest run on a CPU %s ms"
              % (idle_values.get("seconds"), idle_values.get("longest_stall_ms"),
-                idle_values.get("longest_stall_cpu_ms")))
-    fig.add("gui.%d.longest_stall" % companies, float(values["longest_stall_ms"]), "ms", "<", 50.0, 1,
-            unfinished=values.get("finished") != "yes")
+                idle_values.get("longest_stall_cpu_ms"), idle_values.get("longest_run_on_cpu_ms")))
+    # A stall is judged against the control's, since the machine's own stops
+    # come on top of whatever the window does; its own work is judged alone.
+    control = float(idle_values["longest_stall_ms"])
+    fig.add("gui.%d.longest_stall" % companies, float(values["longest_stall_ms"]), "ms", "<=",
+            round(control + 25.0, 1), 1, unfinished=unfinished)
+    fig.add("gui.%d.longest_run_on_cpu" % companies, float(values["longest_run_on_cpu_ms"]), "ms", "<",
+            10.0, 1, unfinished=unfinished)
 
 
 def compaction(fig, build):
@@ -353,8 +378,8 @@ def main():
     started = time.monotonic()
     with tempfile.TemporaryDirectory(prefix="lanyi-bench-") as tmp:
         work = Path(tmp)
-        r = throughput_against_floor(fig, program, work, 2000, 20)
-        ratios.append(("harvest_over_floor.l20.2000", r, "x", "<=", 1.10))
+        throughput_against_floor(fig, program, work, 2000, 20, ratios)
+        throughput_against_floor(fig, program, work, 20000, 20, ratios, most_over_floor=1.15)
         l0_per_company = None
         if not args.skip_peer:
             for latency in (20, 0):
@@ -367,7 +392,10 @@ def main():
 
     print("ratios:")
     for name, value, unit, op, target in ratios:
-        fig.add(name, value, unit, op, target, 2)
+        if op is None:
+            fig.show(name, value, unit, 2)
+        else:
+            fig.add(name, value, unit, op, target, 2)
     print("%d figures, %d missed, %.0f s" % (len(fig.lines), fig.missed, time.monotonic() - started))
     if args.json:
         args.json.write_text(json.dumps(fig.data, indent=1))

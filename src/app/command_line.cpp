@@ -1,9 +1,13 @@
 #include "app/command_line.h"
 
 #include <cctype>
+#include <charconv>
 #include <functional>
 #include <map>
 #include <sstream>
+
+#include "export/export_format.h"
+#include "fetch/fetch.h"
 
 namespace lanyi {
 
@@ -19,6 +23,16 @@ bool is_number(const std::string& s) {
         else return false;
     }
     return digits;
+}
+
+// A whole number of seconds the fetch can wait for: a fraction would be cut to
+// a different time-out, and 0 or a negative count would mean another one.
+bool is_timeout(const std::string& s) {
+    if (s.empty() || !std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+    long long seconds = 0;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), seconds);
+    return error == std::errc() && end == s.data() + s.size() && seconds >= 1 &&
+           seconds <= kLongestFetchTimeoutSeconds;
 }
 
 bool parse_required(const std::string& list, RequiredFields& out, std::string& error) {
@@ -54,22 +68,38 @@ const char* usage_text() {
            "                  [--threads N] [--timeout S] [--require LIST]\n"
            "                  [--no-swap] [--no-strong-mobile] [--proxy HOST:PORT]\n"
            "                  [--search-host HOST] [--shop-suffix SUFFIX] [--demo]\n"
-           "                  --out FILE.csv\n"
-           "      harvest without a window and write the list to FILE.csv\n"
+           "                  [--format csv-gbk|csv-utf8|xlsx] --out FILE\n"
+           "      harvest without a window and write the list to FILE\n"
            "  lanyi-harvester --demo-site [--port N] [--seed N] [--companies N]\n"
            "                  [--latency-ms N] [fault options]\n"
            "      serve the demo directory site on 127.0.0.1\n"
-           "  lanyi-harvester --help\n"
+           "  lanyi-harvester --help | --version\n"
            "\n"
+           "options:\n"
+           "  --headless      harvest without the window\n"
+           "  --keyword K     the search keyword (关键字)\n"
+           "  --region R      the region, as 广东省:广州市 (地址)\n"
+           "  --filter F      drop the companies whose name holds F (过滤字)\n"
+           "  --out FILE      where the harvested list is written\n"
+           "  --format F      the type of FILE: csv-gbk (default, CSV in GBK), csv-utf8\n"
+           "                  (CSV in UTF-8 with a byte-order mark, for spreadsheets outside\n"
+           "                  a Chinese locale) or xlsx (an Excel workbook of text cells)\n"
            "  --demo          harvest from the built-in demo site (no internet needed)\n"
            "  --threads N     worker threads, 1 to 50 (default 10)\n"
-           "  --timeout S     fetch time-out of the company search in seconds (default 10)\n"
+           "  --timeout S     fetch time-out of the company search, 1 to 3600 whole seconds\n"
+           "                  (default 10)\n"
            "  --require LIST  comma list of fields a row must have: contact, mobile,\n"
            "                  telephone, fax, email, qq, address\n"
            "  --no-swap       keep mobile and telephone as the page gives them\n"
            "  --no-strong-mobile  keep mobiles that do not look like one\n"
            "  --proxy H:P     send every fetch through this HTTP proxy\n"
-           "  --search-host H, --shop-suffix .S   where the directory site lives\n";
+           "  --search-host H, --shop-suffix .S   where the directory site lives\n"
+           "\n"
+           "exit status:\n"
+           "  0  done\n"
+           "  1  the search found no results (--headless), or the demo site cannot listen\n"
+           "  2  bad usage\n"
+           "  3  the file cannot be written (--headless), or the window cannot be opened\n";
 }
 
 ParseResult parse_command_line(const std::vector<std::string>& args) {
@@ -86,7 +116,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
         return result;
     }
 
-    bool have_keyword = false, have_region = false;
+    bool have_keyword = false, have_region = false, have_format = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& into) -> bool {
@@ -97,8 +127,10 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--help" || a == "-h") {
             cmd.mode = RunMode::Help;
+        } else if (a == "--version") {
+            if (cmd.mode != RunMode::Help) cmd.mode = RunMode::Version;
         } else if (a == "--headless") {
-            if (cmd.mode != RunMode::Help) cmd.mode = RunMode::Headless;
+            if (cmd.mode == RunMode::Window) cmd.mode = RunMode::Headless;
         } else if (a == "--demo") {
             cmd.demo = true;
         } else if (a == "--no-swap") {
@@ -109,14 +141,19 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
             return fail("--demo-site must come first");
         } else if (a == "--keyword" || a == "--region" || a == "--filter" || a == "--threads" ||
                    a == "--timeout" || a == "--require" || a == "--proxy" ||
-                   a == "--search-host" || a == "--shop-suffix" || a == "--out") {
+                   a == "--search-host" || a == "--shop-suffix" || a == "--out" || a == "--format") {
             if (!value(v)) return fail(a + " needs a value");
             if (a == "--keyword") cmd.keyword = v, have_keyword = true;
             else if (a == "--region") cmd.region = v, have_region = true;
             else if (a == "--filter") cmd.filter = v;
-            else if (a == "--threads" || a == "--timeout") {
+            else if (a == "--threads") {
                 if (!is_number(v)) return fail(a + ": '" + v + "' is not a number");
-                (a == "--threads" ? cmd.threads : cmd.timeout) = v;
+                cmd.threads = v;
+            } else if (a == "--timeout") {
+                if (!is_timeout(v))
+                    return fail("--timeout: '" + v + "' is not a whole number of seconds from 1 to " +
+                                std::to_string(kLongestFetchTimeoutSeconds));
+                cmd.timeout = v;
             } else if (a == "--require") {
                 if (!parse_required(v, cmd.required, result.error)) return fail(result.error);
             } else if (a == "--proxy") {
@@ -130,6 +167,11 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
                 if (v.size() < 2 || v[0] != '.' || v.find_first_of("/ ") != std::string::npos)
                     return fail("--shop-suffix: '" + v + "' must be a host suffix beginning with a dot");
                 cmd.shop_suffix = v;
+            } else if (a == "--format") {
+                const auto format = export_format_named(v);
+                if (!format) return fail("--format: '" + v + "' is not csv-gbk, csv-utf8 or xlsx");
+                cmd.format = *format;
+                have_format = true;
             } else {
                 cmd.out = v;
             }
@@ -141,12 +183,13 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
     if (cmd.mode == RunMode::Headless) {
         if (!have_keyword) return fail("--headless needs --keyword");
         if (!have_region) return fail("--headless needs --region");
-        if (cmd.out.empty()) return fail("--headless needs --out FILE.csv");
+        if (cmd.out.empty()) return fail("--headless needs --out FILE");
     } else if (cmd.mode == RunMode::Window) {
         const char* headless_only = !cmd.out.empty()        ? "--out"
                                     : have_keyword          ? "--keyword"
                                     : have_region           ? "--region"
                                     : !cmd.filter.empty()   ? "--filter"
+                                    : have_format           ? "--format"
                                                             : nullptr;
         if (headless_only) return fail(std::string(headless_only) + " needs --headless");
     }

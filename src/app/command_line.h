@@ -6,11 +6,11 @@
 //   lanyi-harvester --headless --keyword K --region R [--filter F] [--threads N]
 //                   [--timeout S] [--require LIST] [--no-swap] [--no-strong-mobile]
 //                   [--proxy HOST:PORT] [--search-host HOST] [--shop-suffix SUFFIX]
-//                   [--demo] --out FILE.csv
+//                   [--demo] [--format csv-gbk|csv-utf8|xlsx] --out FILE
 //       runs the whole harvest without a window.
 //   lanyi-harvester --demo-site [demo site options]
 //       serves the demo directory site on loopback.
-//   lanyi-harvester --help
+//   lanyi-harvester --help | --version
 //
 // Text arguments are UTF-8; they become GBK when they enter the harvest.
 #pragma once
@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "harvest/window.h"
+
 namespace lanyi {
 
-enum class RunMode { Window, Headless, DemoSite, Help };
+enum class RunMode { Window, Headless, DemoSite, Help, Version };
 
 // The "不可空:" boxes, as named on the command line.
 struct RequiredFields {
@@ -33,13 +35,16 @@ struct CommandLine {
     RunMode mode = RunMode::Window;
     bool demo = false;
     std::string keyword, region, filter;
-    std::optional<std::string> threads, timeout;  // as typed; the boxes clamp them
+    // As typed: the threads box clamps its value; a time-out is checked here to
+    // be a whole number of seconds from 1 to kLongestFetchTimeoutSeconds.
+    std::optional<std::string> threads, timeout;
     RequiredFields required;
     bool swap_numbers = true;
     bool strong_mobile = true;
     std::string proxy;
     std::optional<std::string> search_host, shop_suffix;
     std::string out;
+    ExportFormat format = ExportFormat::CsvGbk;  // of the file written to `out`
 };
 
 struct ParseResult {

@@ -11,8 +11,10 @@
 #include "app/harvest_session.h"
 #include "app/progress_printer.h"
 #include "app/run_setup.h"
+#include "export/output_path.h"
 #include "harvest/headless_window.h"
 #include "text/code_page.h"
+#include "text/text_ops.h"
 
 namespace lanyi {
 
@@ -65,6 +67,12 @@ void remove_older_file(const std::string& path) {
 }  // namespace
 
 int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress) {
+    // Not after an hour of fetching: the file is written at the very end.
+    if (const OutputStatus output = check_output_path(cmd.out).status; !output.ok()) {
+        std::fprintf(stderr, "lanyi-harvester: --out %s: %s\n", cmd.out.c_str(),
+                     output_problem_message(output).c_str());
+        return 2;
+    }
     HeadlessWindow window;
     HarvestSession session(cmd, window);
     if (!session.error().empty()) {
@@ -78,7 +86,9 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     apply_boxes(cmd, window);
     // The only question asked with these settings is whether to export.
     window.set_question_policy([](const GbkText&, const GbkText&) { return true; });
-    window.set_save_path(cmd.out);
+    // A write that fails anyway is reported once; there is nobody to choose again.
+    window.set_save_paths({cmd.out});
+    harvest.settings.export_format.store(cmd.format);
 
     Outcomes outcomes;
     session.set_observer([&](const PhaseOutcome& o) { outcomes.record(o); });
@@ -124,18 +134,16 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     if (!exported || (exported->end != PhaseEnd::Exported && exported->end != PhaseEnd::ExportFailed))
         remove_older_file(cmd.out);
 
-    if (outcomes.search && outcomes.search->end == PhaseEnd::NoResults) {
-        out << "没有采集结果\n";
-        print_fetch_line();
-        return 1;
-    }
-    if (outcomes.search && outcomes.search->end == PhaseEnd::Unreachable) {
-        out << "无法访问采集网站: " << outcomes.search->reason << "\n";
-        print_fetch_line();
-        return 4;
-    }
-
+    // What a user would have read, one line a message.
+    static const GbkText line_break("\r\n");
+    static const GbkText joint(": ");
+    for (const auto& dialog : window.dialogs())
+        if (dialog.kind == HeadlessWindow::DialogKind::Message)
+            out << gbk_to_utf8(gbk_replace(dialog.text, line_break, joint)) << "\n";
     print_fetch_line();
+    if (outcomes.search && outcomes.search->end == PhaseEnd::NoResults) return 1;
+    if (outcomes.search && outcomes.search->end == PhaseEnd::Unreachable) return 4;
+
     const HarvestFigures s = outcomes.search ? outcomes.search->figures : harvest.counters.figures();
     out << "search: pages=" << s.pages << " total=" << s.total << " processed=" << s.processed
         << " filtered=" << s.filtered << " valid=" << s.valid << "\n";
@@ -144,6 +152,8 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     const HarvestFigures c = outcomes.contacts ? outcomes.contacts->figures : HarvestFigures{};
     out << "contacts: total=" << c.total << " processed=" << c.processed << " filtered=" << c.filtered
         << " valid=" << c.valid << " rows=" << rows << "\n";
+    if (const std::int64_t cut = harvest.list().cut_cells(); cut > 0)
+        out << "cells: cut=" << cut << " limit=" << kMaxCellChars << "\n";
     if (exported && exported->end == PhaseEnd::ExportFailed) {
         out.flush();
         std::fprintf(stderr, "could not write %s: %s\n", cmd.out.c_str(), exported->reason.c_str());

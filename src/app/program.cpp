@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/headless_run.h"
+#include "app/version.h"
 #include "demo/demo_site_main.h"
 
 namespace lanyi {
@@ -42,6 +43,9 @@ int run_program(int argc, char** argv, WindowRunner run_window) {
         case RunMode::Help:
             std::cout << usage_text();
             return 0;
+        case RunMode::Version:
+            std::cout << version_text();
+            return 0;
         case RunMode::DemoSite:
             return run_demo_site_main(argc, argv);
         case RunMode::Headless:
@@ -53,7 +57,13 @@ int run_program(int argc, char** argv, WindowRunner run_window) {
 }
 
 int exec_window_program(const CommandLine&, int argc, char** argv) {
-    std::string path = program_folder() + "/" + kWindowProgramFile;
+    // Beside the program in a build folder; once installed, in the program's
+    // own library folder, found from the program's place so that an
+    // installed tree works wherever it is unpacked.
+    const std::string folder = program_folder();
+    std::string path = folder + "/" + kWindowProgramFile;
+    if (::access(path.c_str(), X_OK) != 0)
+        path = folder + "/" LANYI_WINDOW_DIR_FROM_PROGRAM "/" + kWindowProgramFile;
     std::vector<char*> args(argv, argv + argc);
     args[0] = path.data();
     args.push_back(nullptr);

@@ -14,7 +14,8 @@
 
 namespace lanyi {
 
-// The window program's file name; it sits beside lanyi-harvester.
+// The window program's file name: beside lanyi-harvester in a build
+// folder, in its library folder once installed.
 inline constexpr const char* kWindowProgramFile = "lanyi-window";
 
 // Runs the window until the user closes it; returns the program's status.

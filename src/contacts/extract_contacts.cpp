@@ -118,7 +118,10 @@ void extract_contacts(Harvest& harvest, const GbkText& page, RowKey row) {
     }
     std::vector<GbkText> cells;
     cells.reserve(7);
-    for (const GbkText& value : f.columns()) cells.push_back(without_crlf(value));
+    for (GbkText& value : std::move(f).columns()) {
+        cells.push_back(without_crlf(value));
+        value = GbkText();
+    }
     harvest.list().set_cells(row, kColContact, cells);
     harvest.counters.valid.fetch_add(1);
 }

@@ -9,13 +9,15 @@
 
 #include <string>
 
+#include "export/output_path.h"
 #include "harvest/harvest.h"
 #include "text/gbk_text.h"
 
 namespace lanyi {
 
-// keyword + "-" + region + "-" + filter word + ".csv", unchanged otherwise.
-GbkText proposed_file_name(const SearchInputs& inputs);
+// keyword + "-" + region + "-" + filter word + the type's extension, with
+// each character a Windows file name cannot hold (\ / : * ? " < > |) made "_".
+GbkText proposed_file_name(const SearchInputs& inputs, ExportFormat format = ExportFormat::CsvGbk);
 
 // The XDG desktop directory when it exists, else $HOME/Desktop when it
 // exists, else $HOME.
@@ -24,15 +26,24 @@ std::string desktop_folder();
 // means home + "/.config").
 std::string desktop_folder(const std::string& home, const std::string& config_home);
 
-// Writes the list's CSV text as GBK bytes without a byte-order mark. The file
-// is replaced whole or left as it was: the text goes to a temporary file
-// beside it, which is then renamed over it. False when that failed, with the
-// reason in `error` when given.
-bool write_csv_file(const ResultList& list, const std::string& path, std::string* error = nullptr);
+// Writes the list as a file of the given type (export_format.h; by default
+// its CSV text as GBK bytes without a byte-order mark), to a path
+// check_output_path accepts (a link's target for a symbolic link). The file
+// is replaced whole or left as it was: the bytes go to a temporary file
+// beside it, which is then renamed over it; a replaced file keeps its
+// permission bits and, where the system allows it, its owner. Says why when
+// nothing was written.
+OutputStatus write_csv_file(const ResultList& list, const std::string& path,
+                            ExportFormat format = ExportFormat::CsvGbk);
 
 // The export: nothing when the list is empty or the dialog is cancelled
-// (NotExported); otherwise writes the file the user chose (Exported, or
-// ExportFailed with the reason). Reports the outcome and returns it.
+// (NotExported); otherwise writes the file the user chose, of the type chosen
+// in the dialog (which becomes the export type of the settings), says
+// "已导出 N 条到 PATH" and marks the list as exported (list_unexported,
+// harvest_control.h): Exported. When the write fails it shows the reason and
+// offers the dialog again, until a file is written or the user cancels:
+// ExportFailed, with the last reason, when none was. Reports the outcome and
+// returns it.
 PhaseOutcome export_csv(Harvest& harvest);
 
 }  // namespace lanyi

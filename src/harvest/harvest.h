@@ -74,6 +74,8 @@ public:
     std::atomic<std::uint64_t> generation{0};
     // The phase started last.
     std::atomic<Phase> phase{Phase::CompanySearch};
+    // The list's version() when it was last exported (harvest_control.h).
+    std::atomic<std::uint64_t> exported_version{0};
 
     ResultList& list() { return list_; }
     const ResultList& list() const { return list_; }

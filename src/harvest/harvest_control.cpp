@@ -1,5 +1,6 @@
 #include "harvest/harvest_control.h"
 
+#include "fetch/fetch.h"
 #include "harvest/status_texts.h"
 #include "text/text_ops.h"
 
@@ -44,7 +45,10 @@ void item_timer_check(Harvest& harvest) {
 void window_created(Harvest& harvest) { harvest.state.store(HarvestState::Idle); }
 
 void timeout_box_changed(Harvest& harvest, const GbkText& text) {
-    harvest.settings.timeout_seconds.store(real_to_int(gbk_to_number(text)));
+    std::int32_t seconds = real_to_int(gbk_to_number(text));
+    // The fetch waits without a deadline for a negative time-out.
+    if (seconds < 0 || seconds > kLongestFetchTimeoutSeconds) seconds = kLongestFetchTimeoutSeconds;
+    harvest.settings.timeout_seconds.store(seconds);
 }
 
 void threads_box_changed(Harvest& harvest, const GbkText& text) {
@@ -66,6 +70,21 @@ void elapsed_timer_tick(Harvest& harvest) {
 }
 
 void close_request(Harvest& harvest) { harvest.jobs.set_stop(); }
+
+bool list_unexported(Harvest& harvest) {
+    ResultList& list = harvest.list();
+    // The version first: rows added after it was read raise it again.
+    const std::uint64_t version = list.version();
+    return list.row_count() > 0 && version != harvest.exported_version.load();
+}
+
+void mark_list_exported(Harvest& harvest, std::uint64_t version) { harvest.exported_version.store(version); }
+
+bool may_discard_list(Harvest& harvest) {
+    static const GbkText question = gbk("列表中有未导出的结果，确定退出吗？");
+    static const GbkText caption = gbk("提示");
+    return !list_unexported(harvest) || harvest.window.ask_yes_no(question, caption);
+}
 
 std::int32_t worker_count(const Harvest& harvest) {
     const double v = harvest.settings.threads.load();

@@ -40,7 +40,10 @@ void item_timer_check(Harvest& harvest);
 
 // Window events.
 void window_created(Harvest& harvest);  // idle
-// The time-out := the integer part of the box's number, unbounded.
+// The time-out := the integer part of the box's number (0 for a non-number:
+// the fetch's default); a negative one or one above
+// kLongestFetchTimeoutSeconds, which would leave the search waiting for ever,
+// becomes that longest time-out.
 void timeout_box_changed(Harvest& harvest, const GbkText& text);
 // The threads setting := the box's number. Keeps the box between 1 and 50 by
 // writing "1" or "50" into it (with a tolerance of 1e-7, so 1 and 50 stay);
@@ -48,6 +51,16 @@ void timeout_box_changed(Harvest& harvest, const GbkText& text);
 void threads_box_changed(Harvest& harvest, const GbkText& text);
 void elapsed_timer_tick(Harvest& harvest);  // the elapsed part := seconds since the start tick
 void close_request(Harvest& harvest);       // sets the StopFlag; never refuses
+
+// True when the list holds rows and has changed since it was last exported
+// (or was never exported).
+bool list_unexported(Harvest& harvest);
+// The export wrote the list as it stood at `version` (ResultList::version()).
+void mark_list_exported(Harvest& harvest, std::uint64_t version);
+// Before the list is closed or cleared for a new search: asks
+// "列表中有未导出的结果，确定退出吗？" when the list is unexported; true when it
+// may go (nothing to lose, or Yes).
+bool may_discard_list(Harvest& harvest);
 
 // The worker count for a phase: the integer part of the threads setting,
 // held to 1..50 even where the box's tolerance lets 0.99999999 or 50.0000001

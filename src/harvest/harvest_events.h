@@ -36,6 +36,8 @@ public:
     void button_clicked(Button button) override;
     void timer_tick() override;
     void list_double_clicked(int row) override;
+    // Asks before an unexported list goes with the window.
+    bool may_close() override;
     void close_requested() override;
 
 private:

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "harvest/window.h"
 #include "text/gbk_text.h"
 
 namespace lanyi {
@@ -42,6 +43,9 @@ public:
     std::atomic<bool> prompt_export{true};      // "提示导出"
     std::atomic<bool> swap_numbers{true};       // "号码识别交换"
     std::atomic<bool> strong_mobile{true};      // "手机强过滤"
+    // The type the export writes: the one last chosen in the save dialog, or
+    // the command line's.
+    std::atomic<ExportFormat> export_format{ExportFormat::CsvGbk};
 
 private:
     mutable std::mutex mutex_;

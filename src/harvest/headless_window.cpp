@@ -45,6 +45,12 @@ void HeadlessWindow::set_question_policy(QuestionPolicy policy) {
 void HeadlessWindow::set_save_path(std::optional<std::string> path) {
     std::lock_guard lock(mutex_);
     save_path_ = std::move(path);
+    save_paths_.reset();
+}
+
+void HeadlessWindow::set_save_paths(std::vector<std::string> paths) {
+    std::lock_guard lock(mutex_);
+    save_paths_.emplace(paths.rbegin(), paths.rend());
 }
 
 void HeadlessWindow::create() {
@@ -79,12 +85,14 @@ void HeadlessWindow::double_click_list() {
     if (WindowEvents* e = events()) e->list_double_clicked(row);
 }
 
-void HeadlessWindow::request_close() {
+bool HeadlessWindow::request_close() {
+    if (WindowEvents* e = events(); e && !e->may_close()) return false;
     {
         std::lock_guard lock(mutex_);
         closing_ = true;
     }
     if (WindowEvents* e = events()) e->close_requested();
+    return true;
 }
 
 GbkText HeadlessWindow::edit_text(EditBox box) const {
@@ -197,10 +205,14 @@ void HeadlessWindow::set_clipboard(const GbkText& text) {
 }
 
 std::optional<std::string> HeadlessWindow::choose_save_path(const GbkText& proposed_name,
-                                                            const std::string& folder) {
+                                                            const std::string& folder, ExportFormat& format) {
     std::lock_guard lock(mutex_);
-    save_requests_.push_back({proposed_name, folder});
-    return save_path_;
+    save_requests_.push_back({proposed_name, folder, format});
+    if (!save_paths_) return save_path_;
+    if (save_paths_->empty()) return std::nullopt;
+    std::string path = std::move(save_paths_->back());
+    save_paths_->pop_back();
+    return path;
 }
 
 void HeadlessWindow::open_url(const GbkText& url) {

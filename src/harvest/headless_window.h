@@ -37,6 +37,7 @@ public:
     struct SaveRequest {
         GbkText proposed_name;
         std::string folder;
+        ExportFormat format;  // the type offered; the answer keeps it
     };
     using QuestionPolicy = std::function<bool(const GbkText& text, const GbkText& caption)>;
     // Called after every status write, on the writing thread, possibly from
@@ -52,17 +53,22 @@ public:
     void set_question_policy(QuestionPolicy policy);  // empty: every answer is No
     // What the save dialog returns from now on; nothing means cancelled.
     void set_save_path(std::optional<std::string> path);
+    // The next save dialogs return these paths in turn; later ones are
+    // cancelled.
+    void set_save_paths(std::vector<std::string> paths);
 
     // --- the user's acts: each raises its event ---
-    void create();                             // window_created
+    void create();                                 // window_created
     void set_checked(CheckBox box, bool checked);  // check_changed
-    bool click(Button button);                 // false, and no event, while the button is disabled
-    void tick_timer();                         // timer_tick
-    void select_row(int row);                  // -1: no selection; raises nothing
-    void double_click_list();                  // list_double_clicked with the selected row
-    // The window is closing from now on (questions are answered No at once),
-    // then close_requested.
-    void request_close();
+    bool click(Button button);                     // false, and no event, while the button is disabled
+    void tick_timer();                             // timer_tick
+    void select_row(int row);                      // -1: no selection; raises nothing
+    void double_click_list();                      // list_double_clicked with the selected row
+    // The user closes the window: may_close first, and when that refuses the
+    // window stays open and this returns false. Otherwise the window is
+    // closing from now on (questions are answered No at once), then
+    // close_requested.
+    bool request_close();
 
     // --- what a user would have seen ---
     GbkText edit_text(EditBox box) const;
@@ -84,8 +90,8 @@ public:
     void show_message(const GbkText& text, const GbkText& caption) override;
     bool ask_yes_no(const GbkText& text, const GbkText& caption) override;
     void set_clipboard(const GbkText& text) override;
-    std::optional<std::string> choose_save_path(const GbkText& proposed_name,
-                                                const std::string& folder) override;
+    std::optional<std::string> choose_save_path(const GbkText& proposed_name, const std::string& folder,
+                                                ExportFormat& format) override;
     void open_url(const GbkText& url) override;
 
 private:
@@ -106,6 +112,7 @@ private:
     int selected_row_ = -1;
     bool closing_ = false;
     std::optional<std::string> save_path_;
+    std::optional<std::vector<std::string>> save_paths_;  // the rest of set_save_paths' list, reversed
     std::vector<Dialog> dialogs_;
     std::vector<SaveRequest> save_requests_;
     GbkText clipboard_;

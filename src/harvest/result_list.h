@@ -8,6 +8,8 @@
 // appended at the end, so the rows stay sorted by key.
 //
 // version() rises with every change; a view polls it to coalesce updates.
+// No cell holds more than kMaxCellChars characters, so a hostile page costs
+// the list no more than that per cell.
 #pragma once
 
 #include <array>
@@ -39,6 +41,10 @@ enum Column : int {
     kColAddress = 9,
 };
 inline constexpr int kColumnCount = 10;
+
+// The most characters a cell keeps: what a spreadsheet cell holds. A longer
+// text is cut there on its way into the list, and counted.
+inline constexpr std::size_t kMaxCellChars = 32767;
 
 class ResultList {
 public:
@@ -89,6 +95,9 @@ public:
     void clear_contacts();
 
     std::uint64_t version() const { return version_.load(std::memory_order_acquire); }
+    // How many texts were cut to kMaxCellChars on their way into a cell since
+    // the list was made.
+    std::int64_t cut_cells() const { return cut_cells_.load(); }
 
 private:
     struct Row {
@@ -96,6 +105,8 @@ private:
         GbkText cells[kColumnCount];
     };
     int index_of_locked(RowKey key) const;
+    // Writes `text` into `cell`, cut to kMaxCellChars.
+    void store(GbkText& cell, const GbkText& text);
     void touch() { version_.fetch_add(1, std::memory_order_acq_rel); }
 
     mutable std::mutex mutex_;
@@ -108,6 +119,7 @@ private:
     bool numbers_off_ = false;
     RowKey next_key_ = 1;
     std::atomic<std::uint64_t> version_{0};
+    std::atomic<std::int64_t> cut_cells_{0};
 };
 
 }  // namespace lanyi

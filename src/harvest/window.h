@@ -42,6 +42,10 @@ enum class Button { StartCompanies, StartContacts, Stop, ClearAll, ClearContacts
 enum class StatusPart { Keyword, Filter, Region, Pages, Total, Processed, Filtered, Valid, State, Elapsed };
 inline constexpr int kStatusParts = 10;
 
+// The file types the list can be exported as (export/export_format.h has their
+// names and writers).
+enum class ExportFormat { CsvGbk, CsvUtf8, Xlsx };
+
 // What the window tells the harvest. Called on the window's own thread (the
 // GUI thread for the Qt window; the caller's thread for the headless one).
 class WindowEvents {
@@ -55,6 +59,9 @@ public:
     virtual void timer_tick() = 0;
     // `row`: the 0-based index of the selected row, -1 when none.
     virtual void list_double_clicked(int row) = 0;
+    // Asked when the user closes the window (close box, Esc), before it
+    // closes; false keeps it open. May ask the user first.
+    virtual bool may_close() = 0;
     virtual void close_requested() = 0;
 };
 
@@ -78,10 +85,11 @@ public:
     virtual bool ask_yes_no(const GbkText& text, const GbkText& caption) = 0;
 
     virtual void set_clipboard(const GbkText& text) = 0;
-    // The save dialog ("保存采集", "*.csv"): the chosen path (local file-system
-    // encoding), or nothing when cancelled.
+    // The save dialog ("保存采集", one file type per ExportFormat, `format`
+    // offered first): the chosen path (local file-system encoding), with
+    // `format` set to the type chosen, or nothing when cancelled.
     virtual std::optional<std::string> choose_save_path(const GbkText& proposed_name,
-                                                        const std::string& folder) = 0;
+                                                        const std::string& folder, ExportFormat& format) = 0;
     virtual void open_url(const GbkText& url) = 0;
 };
 

@@ -6,14 +6,12 @@
 
 namespace lanyi {
 
-namespace {
-
 // A teal tile holding a white card with three lines of text and a golden
 // magnifier: a harvested list. Drawn in a 64-unit space and scaled.
-QPixmap draw_icon(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+QImage app_icon_image(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 64.0, size / 64.0);
 
@@ -36,14 +34,13 @@ QPixmap draw_icon(int size) {
     p.setBrush(QColor(0xe6, 0xf6, 0xf5, 215));
     p.drawEllipse(QPointF(42, 40), 10, 10);
     p.drawLine(QPointF(49.5, 47.5), QPointF(56, 54));
-    return pixmap;
+    p.end();
+    return image;
 }
-
-}  // namespace
 
 QIcon app_icon() {
     QIcon icon;
-    for (int size : {64, 32, 16}) icon.addPixmap(draw_icon(size));
+    for (int size : {64, 32, 16}) icon.addPixmap(QPixmap::fromImage(app_icon_image(size)));
     return icon;
 }
 

@@ -15,6 +15,8 @@ namespace {
 
 int run_qt_window(const CommandLine& cmd, int argc, char** argv) {
     QApplication app(argc, argv);
+    // Lets the desktop match the window to its installed entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("lanyi-harvester"));
     install_chinese_qt_texts(app);
     QtWindow window;
     HarvestSession session(cmd, window);

@@ -29,9 +29,11 @@ void result_page_job(Harvest& harvest, std::int32_t page) {
     const SearchInputs inputs = harvest.inputs();
     const SiteConfig& site = harvest.site;
 
-    const GbkText first =
-        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, false));
-    const GbkText fragment = text_between(first, fragment_start, fragment_end);
+    // The first answer is dropped once its fragment is cut: each answer may
+    // hold up to the body cap.
+    const GbkText fragment = text_between(
+        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, false)),
+        fragment_start, fragment_end);
     const GbkText second =
         fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, true));
 
@@ -41,21 +43,19 @@ void result_page_job(Harvest& harvest, std::int32_t page) {
 }
 
 void harvest_company_blocks(Harvest& harvest, const GbkText& page) {
-    const ParsedPage parsed = parse_company_blocks(page, harvest.inputs().filter);
     HarvestCounters& counters = harvest.counters;
-    if (parsed.blocks.empty()) {
-        counters.processed.fetch_add(parsed.processed);
-        return;
-    }
-    for (const CompanyBlock& block : parsed.blocks) {
+    bool any_block = false;
+    const PageCounts counts = visit_company_blocks(page, harvest.inputs().filter, [&](const CompanyBlock& block) {
+        any_block = true;
         if (block.named) counters.processed.fetch_add(1);
         if (block.filtered) counters.filtered.fetch_add(1);
         if (block.has_row()) {
             counters.valid.fetch_add(1);
-            harvest.list().append_company(block.id, block.name);
+            harvest.list().append_company(GbkText(block.id), GbkText(block.name));
         }
         refresh_status(harvest);
-    }
+    });
+    if (!any_block) counters.processed.fetch_add(counts.processed);
 }
 
 void distribute_result_pages(Harvest& harvest, std::int32_t pages, std::int32_t workers,

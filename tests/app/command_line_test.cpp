@@ -24,7 +24,7 @@ TEST(CommandLine, HeadlessRunTakesEveryOption) {
     const auto parsed = parse_command_line(split_args(
         "--headless --keyword led --region 广东省:广州市 --filter 贸易 --threads 50 --timeout 7 "
         "--require mobile,qq,address --no-swap --no-strong-mobile --proxy 127.0.0.1:3128 "
-        "--search-host s.example.test --shop-suffix .shop.example.test --demo --out a.csv"));
+        "--search-host s.example.test --shop-suffix .shop.example.test --demo --format xlsx --out a.xlsx"));
     ASSERT_TRUE(parsed.command) << parsed.error;
     const CommandLine& c = *parsed.command;
     EXPECT_EQ(c.mode, RunMode::Headless);
@@ -41,7 +41,8 @@ TEST(CommandLine, HeadlessRunTakesEveryOption) {
     EXPECT_EQ(c.search_host, "s.example.test");
     EXPECT_EQ(c.shop_suffix, ".shop.example.test");
     EXPECT_TRUE(c.demo);
-    EXPECT_EQ(c.out, "a.csv");
+    EXPECT_EQ(c.out, "a.xlsx");
+    EXPECT_EQ(c.format, ExportFormat::Xlsx);
 }
 
 TEST(CommandLine, DefaultsAndModes) {
@@ -54,6 +55,9 @@ TEST(CommandLine, DefaultsAndModes) {
         {"--proxy h:1 --threads 3 --timeout 20", RunMode::Window},
         {"--help", RunMode::Help},
         {"--headless --help", RunMode::Help},
+        {"--version", RunMode::Version},
+        {"--headless --version --keyword k", RunMode::Version},
+        {"--version --help", RunMode::Help},
         {"--demo-site --port 0 --seed 3", RunMode::DemoSite},
         {"--headless --keyword k --region r --out x.csv", RunMode::Headless},
     };
@@ -67,6 +71,33 @@ TEST(CommandLine, DefaultsAndModes) {
     EXPECT_TRUE(plain.command->strong_mobile);
     EXPECT_FALSE(plain.command->threads);  // the box keeps its own "10"
     EXPECT_FALSE(plain.command->demo);
+    EXPECT_EQ(plain.command->format, ExportFormat::CsvGbk);
+    const auto utf8 = parse_command_line(split_args("--headless --keyword k --region r --out x.csv --format csv-utf8"));
+    ASSERT_TRUE(utf8.command) << utf8.error;
+    EXPECT_EQ(utf8.command->format, ExportFormat::CsvUtf8);
+}
+
+TEST(CommandLine, TimeoutIsWholeSecondsFromOneToAnHour) {
+    const struct {
+        const char* value;
+        bool accepted;
+    } cases[] = {
+        {"1", true},     {"3600", true},  {"010", true},  {"0", false},
+        {"-1", false},   {"0.5", false},  {"10.5", false}, {"3601", false},
+        {"+5", false},   {"99999999999", false}, {"99999999999999999999999", false},
+    };
+    for (const auto& c : cases) {
+        for (const char* mode : {"", "--headless --keyword k --region r --out x.csv "}) {
+            const auto parsed = parse_command_line(split_args(std::string(mode) + "--timeout " + c.value));
+            EXPECT_EQ(static_cast<bool>(parsed.command), c.accepted) << mode << c.value;
+            if (c.accepted) {
+                EXPECT_EQ(parsed.command->timeout, c.value);
+            } else {
+                EXPECT_NE(parsed.error.find("--timeout"), std::string::npos) << parsed.error;
+                EXPECT_NE(parsed.error.find("3600"), std::string::npos) << parsed.error;
+            }
+        }
+    }
 }
 
 TEST(CommandLine, BadUsageNamesTheOption) {
@@ -87,6 +118,9 @@ TEST(CommandLine, BadUsageNamesTheOption) {
         {"--headless --keyword k --region r --out x.csv --search-host a/b", "--search-host"},
         {"--keyword k", "--keyword"},
         {"--out x.csv", "--out"},
+        {"--format xlsx", "--format"},
+        {"--headless --keyword k --region r --out x.csv --format xls", "--format"},
+        {"--headless --keyword k --region r --out x.csv --format", "--format"},
         {"--demo --demo-site", "--demo-site"},
     };
     for (const auto& c : cases) {

@@ -1,18 +1,23 @@
 // End-to-end: the headless run against the demo site on loopback, checked
 // against what the demo data predicts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
+#include "app/headless_run.h"
 #include "demo_harvest.h"
+#include "support/export_check.h"
 #include "text/code_page.h"
 
 namespace lanyi {
 namespace {
 
 using namespace testing_support;
+namespace fs = std::filesystem;
 
 const char* const kKeyword = "led";
 const char* const kRegion = "广东省:广州市";
@@ -161,11 +166,51 @@ TEST_F(HeadlessHarvest, NoRowsLeaveNoFileAtTheOutputPath) {
 }
 
 TEST_F(HeadlessHarvest, UnwritableFileIsAnErrorNotSuccess) {
+    // Found before the harvest: a usage error with nothing fetched, and what
+    // is at the path is left as it was.
     start_site(20);
-    CommandLine cmd = command("missing-folder/x.csv");
-    const HeadlessOutcome run = run_and_read(cmd);
-    EXPECT_EQ(run.status, 3) << run.out;
-    EXPECT_FALSE(run.file_written);
+    fs::create_directories(scratch_.file("folder.csv"));
+    ASSERT_EQ(::mkfifo(scratch_.file("pipe.csv").c_str(), 0644), 0);
+    std::ofstream(scratch_.file("read-only.csv")) << "keep me";
+    fs::permissions(scratch_.file("read-only.csv"), fs::perms::owner_read);
+    for (const char* out : {"missing-folder/x.csv", "folder.csv", "pipe.csv", "read-only.csv"}) {
+        std::ostringstream printed;  // (reading a pipe back would wait for ever)
+        EXPECT_EQ(run_headless(command(out), printed, nullptr), 2) << out << ": " << printed.str();
+        EXPECT_EQ(printed.str(), "") << out;
+    }
+    EXPECT_FALSE(fs::exists(scratch_.file("missing-folder")));
+    EXPECT_EQ(site_->requests_served(), 0);
+    EXPECT_TRUE(fs::is_directory(scratch_.file("folder.csv")));
+    EXPECT_TRUE(fs::is_fifo(scratch_.file("pipe.csv")));
+    std::ifstream kept(scratch_.file("read-only.csv"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+    EXPECT_EQ(fs::status(scratch_.file("read-only.csv")).permissions(), fs::perms::owner_read);
+}
+
+// One harvest written as each file type (one thread keeps the site's order in
+// every run): the UTF-8 CSV is the GBK one's text after a byte-order mark, and
+// the workbook's cells read back as the CSV's.
+TEST_F(HeadlessHarvest, EveryFileTypeHoldsTheSameList) {
+    start_site(45);
+    const auto write = [&](ExportFormat format, const std::string& name) {
+        CommandLine cmd = command(name);
+        cmd.threads = "1";
+        cmd.format = format;
+        std::ostringstream out;
+        EXPECT_EQ(run_headless(cmd, out, nullptr), 0) << out.str();
+        std::ifstream file(cmd.out, std::ios::binary);
+        return std::make_pair(cmd.out, std::string(std::istreambuf_iterator<char>(file), {}));
+    };
+    const auto [gbk_path, gbk_bytes] = write(ExportFormat::CsvGbk, "list.csv");
+    const auto [utf8_path, utf8_bytes] = write(ExportFormat::CsvUtf8, "list-utf8.csv");
+    const auto [xlsx_path, xlsx_bytes] = write(ExportFormat::Xlsx, "list.xlsx");
+    ASSERT_NE(gbk_bytes.find("\r\n"), std::string::npos);
+    EXPECT_EQ(utf8_bytes, "\xEF\xBB\xBF" + gbk_to_utf8(GbkText(gbk_bytes)));
+    EXPECT_EQ(xlsx_bytes.substr(0, 4), std::string("PK\x03\x04"));
+
+    const auto check = check_exports(gbk_path, utf8_path, xlsx_path);
+    if (!check.ran) GTEST_SKIP() << kNoOpenpyxl;
+    EXPECT_TRUE(check.passed) << check.output;
 }
 
 }  // namespace

@@ -170,7 +170,9 @@ TEST(PhaseChain, TheExportReportsFailureAndNothingWritten) {
         SCOPED_TRACE(c.what);
         ChainRig rig;
         rig.answer_yes();
-        rig.window.set_save_path(c.path);
+        // One path to offer, then the dialog is cancelled: a failed write
+        // offers the dialog again.
+        rig.window.set_save_paths(c.path ? std::vector<std::string>{*c.path} : std::vector<std::string>{});
         rig.list().append_company(GbkText("a1"), gbk("公司a1"));
         start_contact_collection(rig.harvest);
         rig.settle();
@@ -181,7 +183,8 @@ TEST(PhaseChain, TheExportReportsFailureAndNothingWritten) {
         EXPECT_EQ(outcomes[1].end, c.end);
         if (c.end == PhaseEnd::ExportFailed) {
             EXPECT_EQ(outcomes[1].path, *c.path);
-            EXPECT_NE(outcomes[1].reason.find("No such file"), std::string::npos) << outcomes[1].reason;
+            EXPECT_EQ(outcomes[1].reason, "the folder does not exist");
+            EXPECT_EQ(rig.window.save_requests().size(), 2u);
         }
     }
     ChainRig empty;

@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "app/harvest_session.h"
 #include "demo_harvest.h"
+#include "qt_test_support.h"
 #include "qt/main_window.h"
 #include "qt/qt_window.h"
 #include "support/qt_wait.h"
@@ -58,27 +58,27 @@ TEST(WindowHarvest, ButtonClickToExportedFile) {
     control<QCheckBox>(window, "选择框_手机")->setChecked(true);
     control<QCheckBox>(window, "选择框_采集确认")->setChecked(true);
 
-    // Answers every dialog the harvest opens: Yes to both questions, and the
-    // save dialog with our file.
+    // Answers every dialog the harvest opens, and any that one of them opens
+    // in turn: Yes to the questions, the save dialog with our file, OK to the
+    // export's message.
     std::vector<std::string> asked;
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            asked.push_back(box->text().toStdString());
-            box->button(QMessageBox::Yes)->click();
-        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            asked.push_back("save");
-            // Typed into the name box, as a user would: selectFile() leaves
-            // that box as it is once it has the keyboard focus, and the file
-            // would go to the proposed folder instead.
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(QString::fromStdString(out));
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
-    });
-    answerer.start(20);
+    test::DialogAnswerer answerer(
+        [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                asked.push_back(box->text().toStdString());
+                box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                asked.push_back("save");
+                // Typed into the name box, as a user would: selectFile() leaves
+                // that box as it is once it has the keyboard focus, and the file
+                // would go to the proposed folder instead.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                name->setText(QString::fromStdString(out));
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        },
+        test::DialogAnswerer::Every);
 
     QPushButton* start = control<QPushButton>(window, "按钮_开始公司");
     QTest::mouseClick(start, Qt::LeftButton);
@@ -87,28 +87,22 @@ TEST(WindowHarvest, ButtonClickToExportedFile) {
     std::vector<CsvRow> rows;
     ASSERT_TRUE(wait_until([&] { return read_export(out, rows); }, kHarvestLimitMs)) << "no file exported";
     ASSERT_TRUE(wait_until([&] { return start->isEnabled(); }, kHarvestLimitMs));  // idle again
+    ASSERT_TRUE(wait_until([&] { return asked.size() >= 4; }));
 
     const RequiredFields required{.mobile = true};
     const auto predicted = predicted_rows(site.directory(), "led", "广东省:广州市", "", required);
     EXPECT_EQ(rows_by_id(rows), predicted);
     EXPECT_EQ(asked, (std::vector<std::string>{"采集公司已完成\r\n是否开始采集信息",
-                                               "采集信息已完成\r\n是否导出", "save"}));
+                                               "采集信息已完成\r\n是否导出", "save",
+                                               "已导出 " + std::to_string(predicted.size()) + " 条到 " + out}));
     // The list on screen is the list exported.
     EXPECT_EQ(window.widget()->list_view()->model()->rowCount(), static_cast<int>(predicted.size()));
     EXPECT_EQ(gbk_to_utf8(window.status_part(StatusPart::State)), "状态:未开始");
     EXPECT_EQ(gbk_to_utf8(window.status_part(StatusPart::Valid)), "有效" + std::to_string(predicted.size()) + "条");
 
-    answerer.stop();
     window.set_events(nullptr);
     session.reset();  // ends the fetches and joins the harvest's threads before the window goes
 }
 
 }  // namespace
 }  // namespace lanyi
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

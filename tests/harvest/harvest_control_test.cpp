@@ -133,8 +133,12 @@ TEST_F(HarvestTest, ElapsedTickShowsSecondsSinceTheStartTick) {
 }
 
 TEST_F(HarvestTest, TimeoutBoxSetsTheTimeoutByTruncation) {
+    // A negative or huge value would leave the search waiting for ever on a
+    // silent host; it gets the longest time-out instead.
     const std::pair<const char*, int> cases[] = {
-        {"10.9", 10}, {"abc", 0}, {"", 0}, {"100", 100}, {"-5", -5}, {"0", 0}, {"7x", 7},
+        {"10.9", 10},   {"abc", 0},     {"", 0},          {"100", 100},          {"0", 0},
+        {"7x", 7},      {"3600", 3600}, {"3601", 3600},   {"99999999999", 3600}, {"-5", 3600},
+        {"-1", 3600},   {"-0.5", 0},
     };
     for (const auto& [text, seconds] : cases) {
         harvest.settings.timeout_seconds = 999;
@@ -209,6 +213,7 @@ public:
     void button_clicked(Button button) override { inner_.button_clicked(button); }
     void timer_tick() override { inner_.timer_tick(); }
     void list_double_clicked(int row) override { inner_.list_double_clicked(row); }
+    bool may_close() override { return inner_.may_close(); }
     void close_requested() override { inner_.close_requested(); }
     int threads_changes = 0;
 
