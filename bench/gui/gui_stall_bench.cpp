@@ -170,16 +170,22 @@ int main(int argc, char** argv) {
     });
 
     bool finished = false;
+    // Qt's quit closes the window first, and the window asks before an
+    // unexported list goes: without its events it goes without a question.
+    const auto quit = [&] {
+        window.set_events(nullptr);
+        app.quit();
+    };
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (contacts_done.load() && start->isEnabled()) {
             finished = true;
-            app.quit();
+            quit();
         }
     });
     QTimer limit;
     limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, [&] { app.quit(); });
+    QObject::connect(&limit, &QTimer::timeout, quit);
 
     // The user clicks on a window already drawn: its first layout and paint
     // (fonts loaded and all) are not part of the harvest.
@@ -193,7 +199,7 @@ int main(int argc, char** argv) {
         if (options.idle_s > 0) {
             QTimer::singleShot(options.idle_s * 1000, [&] {
                 finished = true;
-                app.quit();
+                quit();
             });
             return;
         }
