@@ -21,4 +21,8 @@ public:
 // (`error` left empty) or it could not start (`error` says why).
 std::unique_ptr<DemoServer> start_demo_server(HttpFetcher& http, std::string& error);
 
+// --demo-site: serves the demo site until stopped; returns the program's
+// status (2, with a message, in a build without the server).
+int run_demo_site(int argc, char** argv);
+
 }  // namespace lanyi

@@ -1,6 +1,7 @@
 #include "app/demo_server.h"
 
 #include "demo/demo_site.h"
+#include "demo/demo_site_main.h"
 
 namespace lanyi {
 
@@ -22,5 +23,7 @@ std::unique_ptr<DemoServer> start_demo_server(HttpFetcher& http, std::string& er
     http.set_default_proxy("127.0.0.1:" + std::to_string(server->site.port()));
     return server;
 }
+
+int run_demo_site(int argc, char** argv) { return run_demo_site_main(argc, argv); }
 
 }  // namespace lanyi

@@ -1,19 +1,59 @@
-// The program's entry on Windows: the same options as on Linux, read as
-// UTF-16 and handed on as UTF-8, and the same output bytes (no CR added to
-// the lines, UTF-8 on the console).
+// lanyi-harvester.exe: the window and the command line in one program. The
+// same options as on Linux, read as UTF-16 and handed on as UTF-8, and the
+// same output bytes (no CR added to the lines, UTF-8 on the console).
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
-#include <iostream>
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/headless_run.h"
-#include "app/version.h"
+#include "app/harvest_session.h"
+#include "app/program.h"
+#include "app/run_setup.h"
 #include "text/wide_text.h"
+#include "win32/win32_window.h"
+
+namespace lanyi {
+namespace {
+
+// The window: a Win32Window over one harvest session, until it is closed.
+int run_window(const CommandLine& cmd, int, char**) {
+    // Started from Explorer, the console is this program's own: it goes, and
+    // the window stays. Started from a command prompt, the prompt keeps it.
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
+    std::unique_ptr<Win32Window> made;
+    try {
+        made = std::make_unique<Win32Window>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lanyi-harvester: the window cannot be opened: %s\n(--headless harvests without it)\n",
+                     e.what());
+        return 3;
+    }
+    Win32Window& window = *made;
+    HarvestSession session(cmd, window);
+    if (!session.error().empty()) {
+        std::fprintf(stderr, "lanyi-harvester: %s\n", session.error().c_str());
+        return 3;
+    }
+    window.show_list(session.harvest().list());
+    window.set_events(&session.events());
+    // Every fetch ends at once and workers take no new item; the session
+    // joins the harvest's threads once the message loop has returned.
+    window.set_on_closed([&] { session.shut_down(); });
+    window.show();
+    apply_boxes(cmd, window);
+    const int status = window.run_message_loop();
+    window.set_events(nullptr);
+    return status;
+}
+
+}  // namespace
+}  // namespace lanyi
 
 int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
@@ -25,26 +65,9 @@ int wmain(int argc, wchar_t** argv) {
     if (GetConsoleMode(console, &mode)) SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(lanyi::wide_to_utf8(argv[i]));
-    const lanyi::ParseResult parsed = lanyi::parse_command_line(args);
-    if (const auto status = lanyi::usage_outcome(parsed, std::cout, std::cerr)) return *status;
-    const lanyi::CommandLine& cmd = *parsed.command;
-    switch (cmd.mode) {
-        case lanyi::RunMode::Help:
-            return 0;
-        case lanyi::RunMode::Version:
-            std::cout << lanyi::version_text();
-            return 0;
-        case lanyi::RunMode::DemoSite:
-            std::cerr << "lanyi-harvester: the demo site server is not part of the Windows program;\n"
-                         "--demo harvests the demo pages in-process\n";
-            return 2;
-        case lanyi::RunMode::Headless:
-            return lanyi::run_headless(cmd, std::cout, stderr);
-        case lanyi::RunMode::Window:
-            std::cerr << "lanyi-harvester: the Windows window is not built yet; use --headless\n"
-                         "(lanyi-harvester --headless --demo --keyword led --region 广东省 --out led.csv)\n";
-            return 3;
-    }
-    return 2;
+    for (int i = 0; i < argc; ++i) args.push_back(lanyi::wide_to_utf8(argv[i]));
+    std::vector<char*> utf8_argv;
+    for (std::string& arg : args) utf8_argv.push_back(arg.data());
+    utf8_argv.push_back(nullptr);
+    return lanyi::run_program(argc, utf8_argv.data(), lanyi::run_window);
 }

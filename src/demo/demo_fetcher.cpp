@@ -3,6 +3,7 @@
 #include <string>
 
 #include "demo/demo_routes.h"
+#include "fetch/fetch_failures.h"
 #include "fetch/request_headers.h"
 #include "fetch/url.h"
 
@@ -15,7 +16,9 @@ FetchResult DemoPageFetcher::fetch(const FetchRequest& request) {
     const std::string url = http_url_for(request.url);
     if (aborted_ || !parse_verb(request.verb) || url.empty()) {
         failed_.fetch_add(1, std::memory_order_relaxed);
-        return {};
+        FetchResult failed;
+        failed.failure = aborted_ ? kFetchStopped : kFetchCannotBeSent;
+        return failed;
     }
     DemoAnswer answer = demo_answer(directory_, demo_parse_target(url, ""));
     FetchResult result;

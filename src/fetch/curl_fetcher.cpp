@@ -17,6 +17,7 @@
 #include "fetch/cookie_jar.h"
 #include "fetch/curl_transfer.h"
 #include "fetch/fetch_limits.h"
+#include "fetch/fetch_failures.h"
 #include "fetch/handoff.h"
 #include "fetch/reply_slot.h"
 #include "fetch/socket_loop.h"
@@ -239,7 +240,7 @@ void CurlFetcher::Engine::start(Job job) {
     std::unique_ptr<CurlTransfer> transfer =
         CurlTransfer::create(decode_request_record(job.record.view()), cookies_, site_, spare);
     if (!transfer || curl_multi_add_handle(multi_, transfer->easy()) != CURLM_OK) {
-        deliver(job, {});
+        deliver(job, encode_failure_record(kFetchCannotBeSent));
         return;
     }
     id_of_.emplace(transfer->easy(), job.id);
@@ -376,6 +377,7 @@ FetchResult CurlFetcher::fetch(const FetchRequest& request) {
     FetchResult result;
     if (!engine_->running() || engine_->aborted()) {
         failed_.fetch_add(1, std::memory_order_relaxed);
+        result.failure = engine_->aborted() ? kFetchStopped : "the network could not be set up";
         return result;
     }
 
@@ -398,6 +400,13 @@ FetchResult CurlFetcher::fetch(const FetchRequest& request) {
     ReplyRecord reply = decode_reply_record(reply_bytes.view());
     if (!reply.is_ok()) {
         failed_.fetch_add(1, std::memory_order_relaxed);
+        if (!reply.failure.empty())
+            result.failure = reply.failure.str();
+        else if (engine_->aborted() || !deadline)
+            result.failure = kFetchStopped;
+        else
+            result.failure = fetch_timed_out(request.timeout_seconds == 0 ? kDefaultFetchTimeoutSeconds
+                                                                          : request.timeout_seconds);
         return result;
     }
     result.body = std::move(reply.body);

@@ -18,7 +18,7 @@ std::optional<HttpVerb> parse_verb(const GbkText& verb) {
 namespace {
 
 void add_unless_named(GbkText& headers, const GbkText& name, const GbkText& line) {
-    if (gbk_find(headers, name, 1, true) == -1) headers = headers + line;
+    if (gbk_find(headers, name, 1, Case::Ignore) == -1) headers = headers + line;
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ std::vector<std::string_view> request_header_lines(std::string_view text) {
 
 GbkText basic_authorization(const GbkText& headers, const GbkText& user_name, const GbkText& password) {
     static const GbkText kName("Authorization: ");
-    if (gbk_is_blank(user_name) || gbk_find(headers, kName, 1, true) != -1) return GbkText();
+    if (gbk_is_blank(user_name) || gbk_find(headers, kName, 1, Case::Ignore) != -1) return GbkText();
     static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     const std::string plain = user_name.str() + ":" + unless_blank(password);
     std::string line = "Authorization: Basic ";

@@ -150,7 +150,7 @@ void WinHttpExchange::on_headers(HINTERNET request) {
     WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
                         &size, WINHTTP_NO_HEADER_INDEX);
     // One byte of the block is one character of the text.
-    if (size / sizeof(wchar_t) > kMaxHeaderBytes) return finish(ExchangeEnd::Failed);
+    if (size / sizeof(wchar_t) > kMaxHeaderBytes) return finish(ExchangeEnd::TooLarge);
     std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
     size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
     if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size,
@@ -160,7 +160,7 @@ void WinHttpExchange::on_headers(HINTERNET request) {
     headers_ = narrow(text);
     declared_length_ = content_length(headers_);
     // A declared length over the limit fails before any body byte is read.
-    if (declared_length_ && *declared_length_ > kMaxBodyBytes) return finish(ExchangeEnd::Failed);
+    if (declared_length_ && *declared_length_ > kMaxBodyBytes) return finish(ExchangeEnd::TooLarge);
     read_more(request);
 }
 
@@ -170,7 +170,7 @@ void WinHttpExchange::on_read(HINTERNET request, DWORD bytes) {
         const bool whole = !declared_length_ || body_.size() >= *declared_length_;
         return finish(whole ? ExchangeEnd::Answered : ExchangeEnd::BrokenOff);
     }
-    if (bytes > kMaxBodyBytes - body_.size()) return finish(ExchangeEnd::Failed);
+    if (bytes > kMaxBodyBytes - body_.size()) return finish(ExchangeEnd::TooLarge);
     body_.append(read_buffer_.data(), bytes);
     read_more(request);
 }

@@ -37,7 +37,8 @@ enum class ExchangeEnd {
     Answered,         // a whole response; the reply record holds it
     NotConnected,     // no connection was made: safe to send again, any verb
     BrokenOff,        // reset, cut short, an empty or unreadable answer: send again only a GET
-    Failed,           // anything else (time-out, a limit, a bad request): never sent again
+    TooLarge,         // the header block or the body over its limit: never sent again
+    Failed,           // anything else (time-out, a bad request): never sent again
 };
 
 class WinHttpExchange : public std::enable_shared_from_this<WinHttpExchange> {

@@ -12,6 +12,7 @@
 
 #include "fetch/cookie_engine.h"
 #include "fetch/cookie_jar.h"
+#include "fetch/fetch_failures.h"
 #include "fetch/fetch_limits.h"
 #include "fetch/handoff.h"
 #include "fetch/http_url.h"
@@ -195,34 +196,35 @@ FetchResult WinHttpFetcher::fetch(const FetchRequest& request) {
     const auto started = SteadyClock::now();
     requests_.fetch_add(1, std::memory_order_relaxed);
     FetchResult result;
-    auto fail = [&] {
+    auto fail = [&](std::string why) {
         failed_.fetch_add(1, std::memory_order_relaxed);
-        return FetchResult{};
+        FetchResult failed;
+        failed.failure = engine_->aborted() ? std::string(kFetchStopped) : std::move(why);
+        return failed;
     };
-    if (engine_->aborted()) return fail();
+    if (engine_->aborted()) return fail(kFetchStopped);
 
     Deadline deadline;
-    if (request.timeout_seconds >= 0) {
-        const int seconds = request.timeout_seconds == 0 ? kDefaultFetchTimeoutSeconds : request.timeout_seconds;
-        deadline = started + std::chrono::seconds(seconds);
-    }
+    const int seconds = request.timeout_seconds == 0 ? kDefaultFetchTimeoutSeconds : request.timeout_seconds;
+    if (request.timeout_seconds >= 0) deadline = started + std::chrono::seconds(seconds);
 
     // The request goes through its record, as on every platform.
     FetchRequest routed = request;
     if (gbk_is_blank(routed.proxy)) routed.proxy = GbkText(engine_->default_proxy());
     const RequestRecord record = decode_request_record(encode_request_record(routed).view());
-    if (!record.has_magic()) return fail();
+    if (!record.has_magic()) return fail(kFetchCannotBeSent);
     const std::optional<HttpVerb> verb = parse_verb(record.verb);
-    if (!verb) return fail();
+    if (!verb) return fail(kFetchCannotBeSent);
     std::optional<HttpUrl> first = parse_http_url(http_url_for(record.url));
-    if (!first) return fail();
+    if (!first) return fail(kFetchCannotBeSent);
     HINTERNET session = engine_->session_for(proxy_host_port(record.proxy));
-    if (!session) return fail();
+    if (!session) return fail("the network could not be set up");
     // "host" or "host:port" as the request named it.
     const std::string own_host = url_host(record.url, kUrlKeepPort).str();
 
     // Sends one hop, sending it again after a transport failure; the reply
-    // of its last attempt.
+    // of its last attempt, or how it ended without one (Pending: no answer
+    // before the deadline or the fetcher's abort).
     auto exchange_hop = [&](const Hop& hop) -> HopResult {
         GbkText headers = build_request_headers(record.extra_headers, record.url, hop.verb, hop.post_data);
         headers = headers + basic_authorization(headers, record.user_name, record.password);
@@ -236,12 +238,13 @@ FetchResult WinHttpFetcher::fetch(const FetchRequest& request) {
         }
         if (!cookie_line.empty()) lines += "Cookie: " + cookie_line + "\r\n";
 
+        const HopResult no_answer{ExchangeEnd::Pending, {}};
         WinHttpExchange::Request wire{session, hop.url, hop.verb == HttpVerb::Post, ansi_to_wide(lines),
                                       hop.post_data.str(), deadline};
         for (int retries = 0;; ++retries) {
             auto slot = std::make_shared<ReplySlot>();
             const std::optional<std::uint64_t> wait = engine_->enter(slot);
-            if (!wait) return {};
+            if (!wait) return no_answer;
             std::shared_ptr<WinHttpExchange> exchange = WinHttpExchange::start(wire, slot);
             std::optional<ByteBuffer> reply = slot->wait(deadline);
             engine_->leave(*wait);
@@ -250,7 +253,7 @@ FetchResult WinHttpFetcher::fetch(const FetchRequest& request) {
                 exchange->close();
                 if (reply) end = exchange->end();
             }
-            if (!reply || engine_->aborted()) return {};
+            if (!reply || engine_->aborted()) return no_answer;
             if (end == ExchangeEnd::Answered) {
                 HopResult answered{end, decode_reply_record(reply->view())};
                 CookieJar::Lines held = lent;
@@ -259,17 +262,17 @@ FetchResult WinHttpFetcher::fetch(const FetchRequest& request) {
                 return answered;
             }
             const bool again = end == ExchangeEnd::NotConnected || (end == ExchangeEnd::BrokenOff && hop.verb == HttpVerb::Get);
-            if (!again || retries >= kMaxRetries) return {};
+            if (!again || retries >= kMaxRetries) return {end, {}};
             // Sent again only when the back-off ends before the deadline;
             // abort() ends the back-off too.
             const auto due = SteadyClock::now() + kRetryBackoff[retries];
-            if (deadline && due >= *deadline) return {};
+            if (deadline && due >= *deadline) return {end, {}};
             auto pause = std::make_shared<ReplySlot>();
             const std::optional<std::uint64_t> paused = engine_->enter(pause);
-            if (!paused) return {};
+            if (!paused) return no_answer;
             const bool interrupted = pause->wait(due).has_value();
             engine_->leave(*paused);
-            if (interrupted) return {};
+            if (interrupted) return no_answer;
             engine_->retried.fetch_add(1);
         }
     };
@@ -277,15 +280,23 @@ FetchResult WinHttpFetcher::fetch(const FetchRequest& request) {
     Hop hop{*first, *verb, *verb == HttpVerb::Post ? record.post_data : GbkText()};
     for (int redirects = 0;; ++redirects) {
         HopResult done = exchange_hop(hop);
-        if (done.end != ExchangeEnd::Answered) return fail();
+        switch (done.end) {
+            case ExchangeEnd::Answered: break;
+            case ExchangeEnd::Pending: return fail(deadline ? fetch_timed_out(seconds) : std::string(kFetchStopped));
+            case ExchangeEnd::NotConnected: return fail("Couldn't connect to server");
+            case ExchangeEnd::BrokenOff: return fail("Failure when receiving data from the peer");
+            case ExchangeEnd::TooLarge: return fail(kFetchTooLarge);
+            case ExchangeEnd::Failed: return fail("the exchange with the server failed");
+        }
         const std::string_view headers = done.reply.raw_headers.view();
         const int status = status_code(headers);
         const std::optional<std::string_view> location = header_value(headers, "location:");
         if (status >= 300 && status < 400 && status != 304 && location) {
             const std::optional<HttpUrl> next = follow_location(hop.url, *location);
-            if (redirects >= kMaxRedirects || !next) return fail();
+            if (redirects >= kMaxRedirects) return fail("Number of redirects hit maximum amount");
+            if (!next) return fail("a redirect to an address that cannot be fetched");
             if (!SiteHosts::same_host(own_host, next->origin()) && !engine_->site.contains(next->origin()))
-                return fail();
+                return fail("a redirect away from the site");
             // As libcurl does: a POST answered by 301, 302 or 303 goes on as a GET.
             if (status != 307 && status != 308) {
                 hop.verb = HttpVerb::Get;

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "temp_dir.h"
+#include "harvest/result_list.h"
 #include "text/gbk_text.h"
-#include "ui/result_list.h"
 
 namespace lanyi::testing_support {
 

@@ -21,7 +21,7 @@
 #include "demo/demo_options.h"
 #include "demo/demo_site.h"
 #include "demo_site_wire.h"
-#include "loopback_listener.h"
+#include "support/loopback_listener.h"
 
 namespace lanyi::testing {
 namespace {

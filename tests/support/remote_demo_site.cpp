@@ -13,7 +13,7 @@
 #include "demo/demo_options.h"
 #include "demo/demo_site.h"
 #include "demo_site_wire.h"
-#include "test_socket.h"
+#include "support/test_socket.h"
 
 namespace lanyi {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "gbk_printer.h"
+#include "support/gbk_printer.h"
 
 namespace lanyi {
 namespace {

@@ -1,0 +1,39 @@
+#include "app/program.h"
+
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/demo_server.h"
+#include "app/headless_run.h"
+#include "app/version.h"
+
+namespace lanyi {
+
+int run_program(int argc, char** argv, WindowRunner run_window) {
+#ifdef SIGPIPE
+    // A closed pipe is a failed write, reported as such, not the end of the process.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const ParseResult parsed = parse_command_line(args);
+    if (const auto status = usage_outcome(parsed, std::cout, std::cerr)) return *status;
+    const CommandLine& cmd = *parsed.command;
+    switch (cmd.mode) {
+        case RunMode::Help:
+            return 0;
+        case RunMode::Version:
+            std::cout << version_text();
+            return 0;
+        case RunMode::DemoSite:
+            return run_demo_site(argc, argv);
+        case RunMode::Headless:
+            return run_headless(cmd, std::cout, stderr);
+        case RunMode::Window:
+            return run_window(cmd, argc, argv);
+    }
+    return 2;
+}
+
+}  // namespace lanyi
