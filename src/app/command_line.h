@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/window.h"
+#include "harvest/window.h"
 
 namespace lanyi {
 

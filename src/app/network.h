@@ -20,6 +20,7 @@ public:
     ~Network();
 
     CurlFetcher& fetcher() { return fetcher_; }
+    const CurlFetcher& fetcher() const { return fetcher_; }
     // Empty when set up; otherwise why the demo site could not start.
     const std::string& error() const { return error_; }
     void abort() { fetcher_.abort(); }

@@ -1,11 +1,9 @@
 #include "search/result_pages.h"
 
-#include "contacts/contact_job.h"
-#include "contacts/phase_stamp.h"
+#include "harvest/harvest_control.h"
 #include "search/company_search.h"
 #include "text/extract.h"
 #include "text/text_ops.h"
-#include "ui/harvest_control.h"
 
 namespace lanyi {
 
@@ -14,21 +12,13 @@ namespace {
 GbkText fetch_text(Harvest& harvest, const GbkText& url) {
     FetchRequest request;
     request.url = url;
-    request.timeout_seconds = harvest.timeout_seconds.load();
+    request.timeout_seconds = harvest.settings.timeout_seconds.load();
     return bytes_to_gbk(fetch_page(harvest.fetcher, request).body);
 }
 
 void end_company_search(Harvest& harvest, const PhaseStamp& stamp) {
-    if (!phase_ran_to_end(harvest, stamp)) return;
-    static const GbkText question = gbk("采集公司已完成\r\n是否开始采集信息");
-    static const GbkText caption = gbk("完成");
-    Window& window = harvest.window;
-    harvest.completion_guard.store(1);
-    stop_harvest(harvest);
-    if (harvest.phase_ended) harvest.phase_ended(Phase::CompanySearch);
-    if (!window.is_checked(CheckBox::ConfirmContacts) || window.ask_yes_no(question, caption))
-        start_contact_collection(harvest);
-    harvest.completion_guard.store(0);
+    if (!phase_ran_to_end(harvest, stamp) || !stop_harvest(harvest)) return;
+    harvest.report(harvest.outcome(Phase::CompanySearch, PhaseEnd::Completed));
 }
 
 }  // namespace
@@ -68,8 +58,8 @@ void harvest_company_blocks(Harvest& harvest, const GbkText& page) {
     if (!any_block) counters.processed.fetch_add(counts.processed);
 }
 
-void distribute_result_pages(Harvest& harvest, std::int32_t pages, std::int32_t workers) {
-    const PhaseStamp stamp = stamp_phase(harvest);
+void distribute_result_pages(Harvest& harvest, std::int32_t pages, std::int32_t workers,
+                             const PhaseStamp& stamp) {
     harvest.jobs.distribute([&harvest](std::int32_t p) { result_page_job(harvest, p); }, pages,
                             workers, [&harvest, stamp] { end_company_search(harvest, stamp); });
 }
