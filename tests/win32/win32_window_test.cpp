@@ -125,5 +125,19 @@ TEST(Win32Window, NumberBoxesTakeDigitsAndMinusWhenTyped) {
     rig.window.run_message_loop();
 }
 
+// Esc closes the window whichever control has the focus, as the close box does.
+TEST(Win32Window, EscClosesTheWindowFromAnyControl) {
+    for (const int id : {Win32Window::kListId, Win32Window::edit_id(EditBox::Threads)}) {
+        WindowRig rig;
+        WindowDriver driver(rig.window, 20s);
+        HWND control = driver.control(id);
+        SetFocus(control);
+        PostMessageW(control, WM_KEYDOWN, VK_ESCAPE, 0);
+        rig.window.run_message_loop();
+        EXPECT_FALSE(driver.timed_out) << id;
+        EXPECT_TRUE(rig.window.closing()) << id;
+    }
+}
+
 }  // namespace
 }  // namespace lanyi
