@@ -415,7 +415,7 @@ void Win32Window::begin_shutdown() {
         shown_.closing = true;
         posted_.clear();
     }
-    answered_.notify_all();
+    dialogs_.close();
 }
 
 void Win32Window::post(std::function<void()> job) {
@@ -600,21 +600,7 @@ void Win32Window::apply_timer() {
 template <class T>
 T Win32Window::call_on_window_thread(std::function<T()> run, T if_closing) {
     if (on_window_thread()) return closing() ? if_closing : run();
-    struct Reply {
-        std::optional<T> value;  // guarded by mutex_
-    };
-    auto reply = std::make_shared<Reply>();
-    post([this, reply, run = std::move(run), if_closing] {
-        T value = closing() ? if_closing : run();
-        {
-            std::lock_guard lock(mutex_);
-            reply->value = std::move(value);
-        }
-        answered_.notify_all();
-    });
-    std::unique_lock lock(mutex_);
-    answered_.wait(lock, [&] { return reply->value.has_value() || shown_.closing; });
-    return reply->value ? std::move(*reply->value) : if_closing;
+    return dialogs_.call<T>([this](std::function<void()> job) { post(std::move(job)); }, std::move(run), if_closing);
 }
 
 void Win32Window::show_message(const GbkText& text, const GbkText& caption) {

@@ -27,7 +27,6 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -36,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "harvest/dialog_calls.h"
 #include "harvest/result_list.h"
 #include "harvest/window.h"
 
@@ -141,9 +141,9 @@ private:
         bool closing = false;
     };
     mutable std::mutex mutex_;
-    std::condition_variable answered_;  // a dialog answered, or the window closing
     Shown shown_;
     std::deque<std::function<void()>> posted_;
+    DialogCalls dialogs_;
 
     // Window thread only.
     bool alive_ = true;  // until WM_DESTROY
