@@ -1,0 +1,137 @@
+#include "journal/harvest_records.h"
+
+#include <charconv>
+#include <string>
+
+namespace lanyi {
+
+namespace {
+
+std::string number(std::int64_t value) { return std::to_string(value); }
+
+std::optional<std::int32_t> read_int(const std::string& text) {
+    std::int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || at != end || text.empty()) return std::nullopt;
+    return value;
+}
+
+// Fields hold GBK text; a zero byte can only come from a damaged file, and
+// GbkText keeps what precedes it.
+GbkText text(const std::string& field) { return GbkText(std::string_view(field)); }
+
+constexpr std::string_view kPage = "page";
+constexpr std::string_view kCompany = "company";
+constexpr std::string_view kValid = "valid";
+constexpr std::string_view kFiltered = "filtered";
+
+}  // namespace
+
+JournalRecord search_record(const JournalSearch& s) {
+    return {"search", {s.keyword.str(), s.region.str(), s.filter.str(), number(s.pages), number(s.total)}};
+}
+
+JournalRecord row_record(std::int32_t page, const JournalRow& row) {
+    return {"row", {number(page), row.id.str(), row.name.str()}};
+}
+
+JournalRecord page_record(std::int32_t page, const PageCounts& c) {
+    return {"page", {number(page), number(c.processed), number(c.filtered), number(c.valid), number(c.duplicates),
+                     number(c.known)}};
+}
+
+JournalRecord contact_record(const GbkText& id, const ContactResult& result) {
+    JournalRecord record{"contact", {id.str(), std::string(result.valid ? kValid : kFiltered)}};
+    for (const GbkText& cell : result.cells) record.fields.push_back(cell.str());
+    return record;
+}
+
+JournalRecord page_failed_record(std::int32_t page, const GbkText& reason) {
+    return {"failed", {std::string(kPage), number(page), reason.str()}};
+}
+
+JournalRecord company_failed_record(const GbkText& id, const GbkText& reason) {
+    return {"failed", {std::string(kCompany), id.str(), reason.str()}};
+}
+
+JournalRecord finished_record() { return {"finished", {}}; }
+
+std::int32_t HarvestReplay::failed_pages() const {
+    std::int32_t n = 0;
+    for (const auto& [page, replayed] : pages) n += replayed.failure ? 1 : 0;
+    return n;
+}
+
+std::int32_t HarvestReplay::failed_companies() const {
+    std::int32_t n = 0;
+    for (const auto& [id, replayed] : contacts) n += replayed.failure ? 1 : 0;
+    return n;
+}
+
+HarvestReplay replay_records(const std::vector<JournalRecord>& records) {
+    HarvestReplay replay;
+    // Rows wait here for the page record that closes their batch.
+    std::map<std::int32_t, std::vector<JournalRow>> pending;
+    for (const JournalRecord& r : records) {
+        const auto& f = r.fields;
+        bool understood = false;
+        if (r.kind == "search" && f.size() == 5) {
+            const auto pages = read_int(f[3]), total = read_int(f[4]);
+            if (pages && total) {
+                replay = HarvestReplay{};
+                pending.clear();
+                replay.search = JournalSearch{text(f[0]), text(f[1]), text(f[2]), *pages, *total};
+                understood = true;
+            }
+        } else if (r.kind == "row" && f.size() == 3) {
+            if (const auto page = read_int(f[0])) {
+                pending[*page].push_back({text(f[1]), text(f[2])});
+                understood = true;
+            }
+        } else if (r.kind == "page" && f.size() == 6) {
+            std::optional<std::int32_t> v[6];
+            for (int i = 0; i < 6; ++i) v[i] = read_int(f[static_cast<std::size_t>(i)]);
+            if (v[0] && v[1] && v[2] && v[3] && v[4] && v[5]) {
+                ReplayedPage& page = replay.pages[*v[0]] = ReplayedPage{};
+                page.counts = {*v[1], *v[2], *v[3], *v[4], *v[5]};
+                if (auto it = pending.find(*v[0]); it != pending.end()) {
+                    page.rows = std::move(it->second);
+                    pending.erase(it);
+                }
+                understood = true;
+            }
+        } else if (r.kind == "contact" && f.size() == 2 + kContactCells && (f[1] == kValid || f[1] == kFiltered)) {
+            ReplayedContact& contact = replay.contacts[text(f[0])] = ReplayedContact{};
+            contact.result.valid = f[1] == kValid;
+            for (int i = 0; i < kContactCells; ++i) contact.result.cells[i] = text(f[2 + static_cast<std::size_t>(i)]);
+            understood = true;
+        } else if (r.kind == "failed" && f.size() == 3) {
+            if (f[0] == kPage) {
+                const auto page = read_int(f[1]);
+                auto it = page ? replay.pages.find(*page) : replay.pages.end();
+                if (it != replay.pages.end()) {
+                    it->second.failure = text(f[2]);
+                    understood = true;
+                }
+            } else if (f[0] == kCompany) {
+                auto it = replay.contacts.find(text(f[1]));
+                if (it != replay.contacts.end()) {
+                    it->second.failure = text(f[2]);
+                    understood = true;
+                }
+            }
+        } else if (r.kind == "finished" && f.empty()) {
+            replay.finished = true;
+            continue;
+        }
+        if (!understood) {
+            ++replay.unreadable;
+            continue;
+        }
+        if (r.kind != "search") replay.finished = false;
+    }
+    return replay;
+}
+
+}  // namespace lanyi

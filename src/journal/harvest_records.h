@@ -1,0 +1,95 @@
+// What a harvest writes to its journal, record by record, and what reading
+// the journal back gives: the harvest as far as it got.
+//
+// Records (kind word, then fields; numbers in decimal, texts as GBK bytes):
+//   search   keyword region filter pages total   the search and its totals
+//   row      page id name                          a company listed on a page
+//   page     page processed filtered valid duplicates known
+//                                                  a result page handled, with
+//                                                  what it added to the counters
+//   contact  id outcome cells...(7)                a company's contact result;
+//                                                  outcome "valid" or "filtered"
+//   failed   what key reason                       what "page" (key: page number)
+//                                                  or "company" (key: its id)
+//                                                  failed, and why
+//   finished                                       the contact phase ran to its end
+//
+// A page's rows, its page record and its failure (if any) are appended as one
+// batch, rows first; a company's contact record and its failure likewise. A
+// later batch for the same page or company replaces the earlier one, so a
+// retried page's rows replace its first attempt's. Rows left without their
+// page record (a torn batch) are dropped.
+//
+// Pure functions and plain values; callable from any thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "journal/record_file.h"
+#include "text/gbk_text.h"
+
+namespace lanyi {
+
+struct JournalSearch {
+    GbkText keyword, region, filter;
+    std::int32_t pages = 0, total = 0;
+    friend bool operator==(const JournalSearch&, const JournalSearch&) = default;
+};
+
+// What one result page added to the search's counters.
+struct PageCounts {
+    std::int32_t processed = 0, filtered = 0, valid = 0, duplicates = 0, known = 0;
+    friend bool operator==(const PageCounts&, const PageCounts&) = default;
+};
+
+struct JournalRow {
+    GbkText id, name;
+    friend bool operator==(const JournalRow&, const JournalRow&) = default;
+};
+
+inline constexpr int kContactCells = 7;
+using ContactCells = std::array<GbkText, kContactCells>;
+
+struct ContactResult {
+    bool valid = false;  // filled; otherwise cleared for a missing required field
+    ContactCells cells;  // columns 3-9 as written to the row (empty when cleared)
+    friend bool operator==(const ContactResult&, const ContactResult&) = default;
+};
+
+JournalRecord search_record(const JournalSearch& search);
+JournalRecord row_record(std::int32_t page, const JournalRow& row);
+JournalRecord page_record(std::int32_t page, const PageCounts& counts);
+JournalRecord contact_record(const GbkText& id, const ContactResult& result);
+JournalRecord page_failed_record(std::int32_t page, const GbkText& reason);
+JournalRecord company_failed_record(const GbkText& id, const GbkText& reason);
+JournalRecord finished_record();
+
+struct ReplayedPage {
+    PageCounts counts;
+    std::vector<JournalRow> rows;
+    std::optional<GbkText> failure;  // the reason, when the page failed
+};
+
+struct ReplayedContact {
+    ContactResult result;
+    std::optional<GbkText> failure;
+};
+
+struct HarvestReplay {
+    std::optional<JournalSearch> search;
+    std::map<std::int32_t, ReplayedPage> pages;      // the latest attempt of each page
+    std::map<GbkText, ReplayedContact> contacts;     // the latest result for each id
+    bool finished = false;
+    std::int64_t unreadable = 0;                     // records of an unknown kind or shape
+
+    std::int32_t failed_pages() const;
+    std::int32_t failed_companies() const;
+};
+
+HarvestReplay replay_records(const std::vector<JournalRecord>& records);
+
+}  // namespace lanyi

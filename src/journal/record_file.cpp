@@ -1,0 +1,134 @@
+#include "journal/record_file.h"
+
+#include <array>
+#include <optional>
+
+namespace lanyi {
+
+namespace {
+
+constexpr std::array<std::uint32_t, 256> make_crc_table() {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    return table;
+}
+
+constexpr std::array<std::uint32_t, 256> kCrcTable = make_crc_table();
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_kind_char(char c) { return c >= 'a' && c <= 'z'; }
+
+// A decimal number at text[at...] ended by `end`: no sign, no leading zero,
+// at most `limit`. Moves `at` past the terminator.
+std::optional<std::size_t> read_number(std::string_view text, std::size_t& at, char end, std::size_t limit) {
+    std::size_t i = at;
+    std::size_t value = 0;
+    while (i < text.size() && is_digit(text[i])) {
+        if (i > at && text[at] == '0') return std::nullopt;
+        value = value * 10 + static_cast<std::size_t>(text[i] - '0');
+        if (value > limit) return std::nullopt;
+        ++i;
+    }
+    if (i == at || i >= text.size() || text[i] != end) return std::nullopt;
+    at = i + 1;
+    return value;
+}
+
+void append_number(std::size_t value, std::string& out) { out += std::to_string(value); }
+
+std::optional<std::uint32_t> read_hex8(std::string_view text, std::size_t& at) {
+    if (text.size() - at < 9 || text[at + 8] != ' ') return std::nullopt;
+    std::uint32_t value = 0;
+    for (std::size_t i = at; i < at + 8; ++i) {
+        const char c = text[i];
+        std::uint32_t digit;
+        if (is_digit(c)) digit = static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f') digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        else return std::nullopt;
+        value = value << 4 | digit;
+    }
+    at += 9;
+    return value;
+}
+
+std::optional<JournalRecord> parse_payload(std::string_view payload) {
+    JournalRecord record;
+    std::size_t i = 0;
+    while (i < payload.size() && is_kind_char(payload[i])) ++i;
+    if (i == 0) return std::nullopt;
+    record.kind.assign(payload.substr(0, i));
+    while (i < payload.size()) {
+        if (payload[i] != ' ') return std::nullopt;
+        ++i;
+        const auto length = read_number(payload, i, ':', payload.size());
+        if (!length || payload.size() - i < *length) return std::nullopt;
+        record.fields.emplace_back(payload.substr(i, *length));
+        i += *length;
+    }
+    return record;
+}
+
+}  // namespace
+
+std::uint32_t crc32(std::string_view bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+bool encode_record(const JournalRecord& record, std::string& out) {
+    if (record.kind.empty()) return false;
+    for (char c : record.kind)
+        if (!is_kind_char(c)) return false;
+    std::string payload = record.kind;
+    for (const std::string& field : record.fields) {
+        payload += ' ';
+        append_number(field.size(), payload);
+        payload += ':';
+        payload += field;
+        if (payload.size() > kMaxRecordPayload) return false;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    const std::uint32_t crc = crc32(payload);
+    append_number(payload.size(), out);
+    out += ' ';
+    for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(crc >> shift) & 0xF];
+    out += ' ';
+    out += payload;
+    out += '\n';
+    return true;
+}
+
+JournalContents read_records(std::string_view bytes) {
+    JournalContents contents;
+    if (bytes.substr(0, kJournalMagic.size()) != kJournalMagic) {
+        contents.damaged_tail = !bytes.empty();
+        return contents;
+    }
+    contents.has_magic = true;
+    std::size_t at = kJournalMagic.size();
+    contents.good_bytes = at;
+    while (at < bytes.size()) {
+        std::size_t i = at;
+        const auto length = read_number(bytes, i, ' ', kMaxRecordPayload);
+        if (!length) break;
+        const auto crc = read_hex8(bytes, i);
+        if (!crc) break;
+        if (bytes.size() - i < *length + 1 || bytes[i + *length] != '\n') break;
+        const std::string_view payload = bytes.substr(i, *length);
+        if (crc32(payload) != *crc) break;
+        auto record = parse_payload(payload);
+        if (!record) break;
+        contents.records.push_back(std::move(*record));
+        at = i + *length + 1;
+        contents.good_bytes = at;
+    }
+    contents.damaged_tail = contents.good_bytes < bytes.size();
+    return contents;
+}
+
+}  // namespace lanyi
