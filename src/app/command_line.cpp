@@ -1,9 +1,12 @@
 #include "app/command_line.h"
 
 #include <cctype>
+#include <charconv>
 #include <functional>
 #include <map>
 #include <sstream>
+
+#include "fetch/fetch.h"
 
 namespace lanyi {
 
@@ -19,6 +22,16 @@ bool is_number(const std::string& s) {
         else return false;
     }
     return digits;
+}
+
+// A whole number of seconds the fetch can wait for: a fraction would be cut to
+// a different time-out, and 0 or a negative count would mean another one.
+bool is_timeout(const std::string& s) {
+    if (s.empty() || !std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+    long long seconds = 0;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), seconds);
+    return error == std::errc() && end == s.data() + s.size() && seconds >= 1 &&
+           seconds <= kLongestFetchTimeoutSeconds;
 }
 
 bool parse_required(const std::string& list, RequiredFields& out, std::string& error) {
@@ -69,7 +82,8 @@ const char* usage_text() {
            "  --out FILE.csv  where the harvested list is written (GBK)\n"
            "  --demo          harvest from the built-in demo site (no internet needed)\n"
            "  --threads N     worker threads, 1 to 50 (default 10)\n"
-           "  --timeout S     fetch time-out of the company search in seconds (default 10)\n"
+           "  --timeout S     fetch time-out of the company search, 1 to 3600 whole seconds\n"
+           "                  (default 10)\n"
            "  --require LIST  comma list of fields a row must have: contact, mobile,\n"
            "                  telephone, fax, email, qq, address\n"
            "  --no-swap       keep mobile and telephone as the page gives them\n"
@@ -128,9 +142,14 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
             if (a == "--keyword") cmd.keyword = v, have_keyword = true;
             else if (a == "--region") cmd.region = v, have_region = true;
             else if (a == "--filter") cmd.filter = v;
-            else if (a == "--threads" || a == "--timeout") {
+            else if (a == "--threads") {
                 if (!is_number(v)) return fail(a + ": '" + v + "' is not a number");
-                (a == "--threads" ? cmd.threads : cmd.timeout) = v;
+                cmd.threads = v;
+            } else if (a == "--timeout") {
+                if (!is_timeout(v))
+                    return fail("--timeout: '" + v + "' is not a whole number of seconds from 1 to " +
+                                std::to_string(kLongestFetchTimeoutSeconds));
+                cmd.timeout = v;
             } else if (a == "--require") {
                 if (!parse_required(v, cmd.required, result.error)) return fail(result.error);
             } else if (a == "--proxy") {

@@ -33,7 +33,9 @@ struct CommandLine {
     RunMode mode = RunMode::Window;
     bool demo = false;
     std::string keyword, region, filter;
-    std::optional<std::string> threads, timeout;  // as typed; the boxes clamp them
+    // As typed: the threads box clamps its value; a time-out is checked here to
+    // be a whole number of seconds from 1 to kLongestFetchTimeoutSeconds.
+    std::optional<std::string> threads, timeout;
     RequiredFields required;
     bool swap_numbers = true;
     bool strong_mobile = true;

@@ -11,6 +11,7 @@
 #include "app/phase_actions.h"
 #include "app/progress_printer.h"
 #include "app/run_setup.h"
+#include "export/output_path.h"
 #include "text/code_page.h"
 #include "ui/harvest_events.h"
 #include "ui/headless_window.h"
@@ -45,6 +46,12 @@ void apply_check_boxes(const CommandLine& cmd, HeadlessWindow& window) {
 }  // namespace
 
 int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress) {
+    // Not after an hour of fetching: the file is written at the very end.
+    if (const OutputStatus output = check_output_path(cmd.out).status; !output.ok()) {
+        std::fprintf(stderr, "lanyi-harvester: --out %s: %s\n", cmd.out.c_str(),
+                     output_problem_message(output).c_str());
+        return 2;
+    }
     Network network(cmd);
     if (!network.error().empty()) {
         std::fprintf(stderr, "lanyi-harvester: %s\n", network.error().c_str());
@@ -65,7 +72,8 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     apply_check_boxes(cmd, window);
     // The only question asked with these boxes is whether to export.
     window.set_question_policy([](const GbkText&, const GbkText&) { return true; });
-    window.set_save_path(cmd.out);
+    // A write that fails anyway is reported once; there is nobody to choose again.
+    window.set_save_paths({cmd.out});
 
     std::mutex summary_mutex;
     std::optional<Snapshot> search_end, contacts_end;

@@ -5,8 +5,9 @@
 // Progress (the status parts) goes to `progress`, redrawn in place when it is
 // a terminal, as plain lines otherwise. The last two lines on `out` are the
 // summary of each phase. Returns the exit status: 0 when the harvest ran to
-// its end, 1 when the search found no results (no file is written), 3 when
-// the file could not be written.
+// its end, 1 when the search found no results (no file is written), 2 when
+// --out names no file it could write (checked before anything is fetched), 3
+// when the file could not be written.
 #pragma once
 
 #include <cstdio>

@@ -1,10 +1,22 @@
 #include "app/network.h"
 
+#include "app/run_setup.h"
 #include "demo/demo_site.h"
 
 namespace lanyi {
 
-Network::Network(const CommandLine& cmd) {
+namespace {
+
+// Redirects may lead only to the directory site's own hosts.
+SiteHosts site_hosts(const SiteConfig& site) {
+    SiteHosts hosts;
+    hosts.add_host(site.search_host.view()).add_suffix(site.shop_suffix.view());
+    return hosts;
+}
+
+}  // namespace
+
+Network::Network(const CommandLine& cmd) : fetcher_(site_hosts(site_config(cmd))) {
     if (cmd.demo) {
         demo_ = std::make_unique<DemoSite>();
         if (!demo_->start()) {

@@ -1,5 +1,6 @@
 // The fetcher for one run of the program, routed as the command line says:
-// through --proxy, or through the in-process demo site with --demo.
+// through --proxy, or through the in-process demo site with --demo; its
+// redirects stay on the site's hosts (--search-host, --shop-suffix).
 // Owns the demo site; abort() ends every fetch at once (program exit).
 #pragma once
 

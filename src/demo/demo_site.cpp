@@ -91,6 +91,7 @@ DemoFault demo_fault_for(const DemoSiteOptions& options, std::string_view method
         {options.faults.server_error, DemoFault::ServerError}, {options.faults.truncate, DemoFault::Truncate},
         {options.faults.big_header, DemoFault::BigHeader},  {options.faults.zero_byte, DemoFault::ZeroByte},
         {options.faults.bad_gbk, DemoFault::BadGbk},        {options.faults.huge_body, DemoFault::HugeBody},
+        {options.faults.off_site_redirect, DemoFault::OffSiteRedirect},
     };
     for (const auto& [rate, fault] : order)
         if (r.unit() < rate) return fault;
@@ -251,10 +252,20 @@ void DemoSite::Server::handle(const httplib::Request& request, httplib::Response
             reset_connection(socket);
             return;
         }
+    } else if (fault == DemoFault::OffSiteRedirect) {
+        response.status = 302;
+        response.set_header("Location", "http://127.0.0.1:" + std::to_string(port_) + "/elsewhere");
+        return;
     }
 
     response.status = answer.status;
     response.set_header("Set-Cookie", "lanyi_session=" + hex(key ^ demo_hash(options.seed, target.host)) + "; Path=/");
+    if (target.path == "/shop/company.html") {
+        const std::string parent = target.host.substr(target.host.find('.') + 1);
+        for (int i = 0; i < options.shop_cookies; ++i)
+            response.set_header("Set-Cookie", "lanyi_shop_" + hex(key) + "_" + std::to_string(i) + "=" +
+                                                  std::string(40, 'c') + "; Domain=" + parent + "; Path=/");
+    }
 
     std::string body = demo_damaged_body(fault, key, std::move(answer.body));
     if (fault == DemoFault::BigHeader) {

@@ -46,9 +46,10 @@ struct DemoFaultRates {
     double zero_byte = 0;     // a zero byte inside the body
     double bad_gbk = 0;       // bytes that are not GBK inside the body
     double huge_body = 0;     // a chunked body of huge_body_bytes, streamed
+    double off_site_redirect = 0;  // a 302 to another port on 127.0.0.1 (the site's own, by address)
 };
 
-enum class DemoFault { None, Stall, Reset, ServerError, Truncate, BigHeader, ZeroByte, BadGbk, HugeBody };
+enum class DemoFault { None, Stall, Reset, ServerError, Truncate, BigHeader, ZeroByte, BadGbk, HugeBody, OffSiteRedirect };
 
 struct DemoSiteOptions {
     int port = 0;  // 0: any free port
@@ -64,6 +65,9 @@ struct DemoSiteOptions {
     DemoFaultRates faults;
     int fault_attempts = 0;  // 0: faults are sticky; K > 0: only the first K attempts fault
     std::int64_t huge_body_bytes = std::int64_t{100} << 20;
+    // New 40-byte cookies each company page sets for every host under its
+    // parent domain (the shop domain), as a hostile site might.
+    int shop_cookies = 0;
 };
 
 // The fault a request draws: the same for the same seed, method, host and

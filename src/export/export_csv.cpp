@@ -1,6 +1,7 @@
 #include "export/export_csv.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,34 +49,54 @@ GbkText proposed_file_name(const SearchInputs& inputs) {
     return gbk_concat(inputs.keyword, dash, inputs.region, dash, inputs.filter, extension);
 }
 
-bool write_csv_file(const ResultList& list, const std::string& path) {
+OutputStatus write_csv_file(const ResultList& list, const std::string& path) {
+    const OutputTarget target = check_output_path(path);
+    if (!target.status.ok()) return target.status;
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
-        temp = temp_name_beside(path);
-        // 0666 before the umask: the file gets the mode any new file would get.
+        temp = temp_name_beside(target.path);
+        // 0666 before the umask: a new file gets the mode any new file would get.
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+        if (fd < 0 && errno != EEXIST) return output_status_from_errno(errno);
     }
-    if (fd < 0) return false;
-    const bool written =
-        write_csv_text(list, [fd](std::string_view piece) { return write_all(fd, piece); }) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (fd < 0) return output_status_from_errno(EEXIST);
+    int error = 0;  // the first failure's
+    const auto step = [&error](bool ok) {
+        if (!ok && error == 0) error = errno != 0 ? errno : EIO;
+        return ok;
+    };
+    // Only root may hand the file back to its owner; for anyone else the new
+    // file stays theirs, which is no reason to fail.
+    if (target.owner) (void)!::fchown(fd, *target.owner, *target.group);
+    bool written = step(!target.mode || ::fchmod(fd, *target.mode) == 0) &&
+                   step(write_csv_text(list, [fd](std::string_view piece) { return write_all(fd, piece); })) &&
+                   step(::fsync(fd) == 0);
+    written = step(::close(fd) == 0) && written;
+    written = written && step(std::rename(temp.c_str(), target.path.c_str()) == 0);
+    if (!written) {
         ::unlink(temp.c_str());
-        return false;
+        return output_status_from_errno(error);
     }
-    return true;
+    return {};
 }
 
 bool export_csv(Harvest& harvest) {
+    static const GbkText not_saved = gbk("文件没有保存:");
+    static const GbkText caption = gbk("导出");
     ResultList& list = harvest.list();
     if (list.row_count() < 1) return false;
-    const auto path = harvest.window.choose_save_path(proposed_file_name(harvest.inputs()),
-                                                      desktop_folder());
-    if (!path) return false;
-    // A failed write is not reported to the user; the caller learns it here.
-    return write_csv_file(list, *path);
+    const GbkText name = proposed_file_name(harvest.inputs());
+    const std::string folder = desktop_folder();
+    // Until a file is written or the user cancels: a failed write loses
+    // nothing, the user may choose another place.
+    for (;;) {
+        const auto path = harvest.window.choose_save_path(name, folder);
+        if (!path) return false;
+        const OutputStatus status = write_csv_file(list, *path);
+        if (status.ok()) return true;
+        harvest.window.show_message(gbk_concat(not_saved, output_problem_text(status)), caption);
+    }
 }
 
 }  // namespace lanyi

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "export/output_path.h"
 #include "text/gbk_text.h"
 #include "ui/harvest.h"
 
@@ -24,13 +25,18 @@ std::string desktop_folder();
 // means home + "/.config").
 std::string desktop_folder(const std::string& home, const std::string& config_home);
 
-// Writes the list's CSV text as GBK bytes without a byte-order mark. The file
-// is replaced whole or left as it was: the text goes to a temporary file
-// beside it, which is then renamed over it. False when that failed.
-bool write_csv_file(const ResultList& list, const std::string& path);
+// Writes the list's CSV text as GBK bytes without a byte-order mark, to a
+// path check_output_path accepts (a link's target for a symbolic link). The
+// file is replaced whole or left as it was: the text goes to a temporary file
+// beside it, which is then renamed over it; a replaced file keeps its
+// permission bits and, where the system allows it, its owner. Says why when
+// nothing was written.
+OutputStatus write_csv_file(const ResultList& list, const std::string& path);
 
 // Nothing when the list is empty or the dialog is cancelled; otherwise writes
-// the file the user chose. True when a file was written.
+// the file the user chose. When that fails it shows the reason and offers the
+// dialog again, until a file is written or the user cancels. True when a file
+// was written.
 bool export_csv(Harvest& harvest);
 
 }  // namespace lanyi

@@ -76,7 +76,8 @@ CookieJar::Lines CookieJar::lend(CURL* easy, std::string_view host, bool fresh_h
     for (std::string_view domain = name;;) {
         auto found = by_domain_.find(domain);
         if (found != by_domain_.end()) {
-            for (const std::string& line : found->second) {
+            for (Ages::iterator cookie : found->second) {
+                const std::string& line = cookie->line;
                 // A parent domain's host-only cookies are not this host's.
                 if (domain.size() != name.size() && (!parse(line, fields) || fields.subdomains != "TRUE")) continue;
                 ok = ok && curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str()) == CURLE_OK;
@@ -103,18 +104,25 @@ void CookieJar::collect(CURL* easy, const Lines& lent) {
         // lookup; here it counts as removed.
         if (!parse(line, fields) || (fields.expires != 0 && fields.expires <= now)) continue;
         still_held.push_back(fields);
-        // Lent and unchanged: a value another transfer filed meanwhile stays.
+        // Lent and unchanged: a value another transfer filed meanwhile stays,
+        // and one evicted meanwhile stays out.
         if (std::find(lent.begin(), lent.end(), line) != lent.end()) continue;
-        auto bucket = by_domain_.find(lower_ascii(fields.domain));
-        if (bucket == by_domain_.end()) bucket = by_domain_.emplace(lower_ascii(fields.domain), Lines{}).first;
-        Lines& lines = bucket->second;
-        auto same = std::find_if(lines.begin(), lines.end(), [&](const std::string& filed) {
-            return parse(filed, filed_fields) && filed_fields.same_cookie(fields);
-        });
-        if (same != lines.end())
-            *same = line;
-        else
-            lines.emplace_back(line);
+        const std::string domain = lower_ascii(fields.domain);
+        auto bucket = by_domain_.find(domain);
+        if (bucket != by_domain_.end()) {
+            Slots& slots = bucket->second;
+            auto same = std::find_if(slots.begin(), slots.end(), [&](Ages::iterator filed) {
+                return parse(filed->line, filed_fields) && filed_fields.same_cookie(fields);
+            });
+            if (same != slots.end()) {
+                // A new value makes the cookie the newest.
+                (*same)->line = line;
+                by_age_.splice(by_age_.end(), by_age_, *same);
+                std::rotate(same, same + 1, slots.end());
+                continue;
+            }
+        }
+        add(domain, line);
     }
     // Removed or expired during the transfer: dropped, unless another
     // transfer has filed a new value since.
@@ -125,19 +133,31 @@ void CookieJar::collect(CURL* easy, const Lines& lent) {
             continue;
         auto bucket = by_domain_.find(lower_ascii(fields.domain));
         if (bucket == by_domain_.end()) continue;
-        Lines& lines = bucket->second;
-        lines.erase(std::remove(lines.begin(), lines.end(), line), lines.end());
-        if (lines.empty()) by_domain_.erase(bucket);
+        auto filed = std::find_if(bucket->second.begin(), bucket->second.end(),
+                                  [&](Ages::iterator cookie) { return cookie->line == line; });
+        if (filed != bucket->second.end()) remove(*filed);
     }
     // The views in still_held point into the list: freed last.
     still_held.clear();
     curl_slist_free_all(list);
 }
 
-std::size_t CookieJar::size() const {
-    std::size_t count = 0;
-    for (const auto& [domain, lines] : by_domain_) count += lines.size();
-    return count;
+void CookieJar::add(std::string_view domain, std::string_view line) {
+    auto bucket = by_domain_.find(domain);
+    if (bucket == by_domain_.end()) bucket = by_domain_.emplace(std::string(domain), Slots{}).first;
+    by_age_.push_back(Filed{bucket->first, std::string(line)});
+    bucket->second.push_back(std::prev(by_age_.end()));
+    // Neither removal can empty this domain's list, so `bucket` stays valid.
+    if (bucket->second.size() > kMaxCookiesPerDomain) remove(bucket->second.front());
+    if (by_age_.size() > kMaxCookies) remove(by_age_.begin());
+}
+
+void CookieJar::remove(Ages::iterator cookie) {
+    auto bucket = by_domain_.find(cookie->domain);
+    Slots& slots = bucket->second;
+    slots.erase(std::find(slots.begin(), slots.end(), cookie));
+    if (slots.empty()) by_domain_.erase(bucket);
+    by_age_.erase(cookie);
 }
 
 }  // namespace lanyi

@@ -14,6 +14,13 @@
 // and walks that one list on every request and every Set-Cookie; with a host
 // per company, that made a harvest quadratic.)
 //
+// Bounded: at most kMaxCookiesPerDomain cookies per domain and kMaxCookies in
+// all; a new cookie past either bound evicts the one set longest ago (a new
+// value counts as setting it again). So a request is lent at most
+// kMaxCookiesPerDomain cookies per label of its host, however many hosts a
+// harvest visits, and a site that sets new cookies on a shared parent domain
+// with every page cannot grow the jar or the cost of a request.
+//
 // Transfers to one host may overlap: collecting one transfer changes only
 // the cookies it set, changed or removed, so it never undoes another's.
 //
@@ -22,12 +29,18 @@
 
 #include <curl/curl.h>
 
+#include <list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace lanyi {
+
+// Browsers keep at least 50 cookies per domain and 3,000 in all; libcurl
+// sends at most 150 (and 8,190 bytes) with one request.
+inline constexpr std::size_t kMaxCookiesPerDomain = 50;
+inline constexpr std::size_t kMaxCookies = 3000;
 
 class CookieJar {
 public:
@@ -45,15 +58,28 @@ public:
     // what lend() returned for it.
     void collect(CURL* easy, const Lines& lent);
 
-    std::size_t size() const;
+    std::size_t size() const { return by_age_.size(); }
 
 private:
+    struct Filed {
+        std::string domain;  // lower case, no leading dot
+        std::string line;
+    };
+    using Ages = std::list<Filed>;
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
-    // domain (lower case, no leading dot) -> its cookies
-    std::unordered_map<std::string, Lines, Hash, std::equal_to<>> by_domain_;
+
+    // Files a cookie the jar does not hold, as the newest, and evicts past
+    // the bounds.
+    void add(std::string_view domain, std::string_view line);
+    void remove(Ages::iterator cookie);
+
+    Ages by_age_;  // every cookie, the one set longest ago first
+    using Slots = std::vector<Ages::iterator>;
+    // domain -> its cookies in the same order (never an empty list)
+    std::unordered_map<std::string, Slots, Hash, std::equal_to<>> by_domain_;
 };
 
 }  // namespace lanyi

@@ -61,7 +61,7 @@ struct Active {
 // alone.
 class CurlFetcher::Engine {
 public:
-    Engine();
+    explicit Engine(SiteHosts site);
     ~Engine();
 
     bool running() const { return running_; }
@@ -106,6 +106,8 @@ private:
     bool running_ = false;
     bool global_init_ = false;
 
+    const SiteHosts site_;
+
     // Network thread only, after construction.
     CURLM* multi_ = nullptr;
     std::unique_ptr<SocketLoop> loop_;  // wake() is the one part callers use
@@ -119,7 +121,7 @@ private:
     std::thread thread_;
 };
 
-CurlFetcher::Engine::Engine() {
+CurlFetcher::Engine::Engine(SiteHosts site) : site_(std::move(site)) {
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return;
     global_init_ = true;
     multi_ = curl_multi_init();
@@ -228,7 +230,8 @@ void CurlFetcher::Engine::drop(std::uint64_t id) {
 void CurlFetcher::Engine::recycle(std::unique_ptr<CurlTransfer> transfer) {
     // Setting up a new easy handle costs more than the transfer's own work.
     constexpr std::size_t kMaxSpare = 64;
-    if (spare_easy_.size() < kMaxSpare) spare_easy_.push_back(transfer->release_easy());
+    if (spare_easy_.size() >= kMaxSpare) return;  // the transfer closes its handle
+    if (CURL* easy = transfer->release_easy()) spare_easy_.push_back(easy);
 }
 
 void CurlFetcher::Engine::start(Job job) {
@@ -238,7 +241,7 @@ void CurlFetcher::Engine::start(Job job) {
         spare_easy_.pop_back();
     }
     std::unique_ptr<CurlTransfer> transfer =
-        CurlTransfer::create(decode_request_record(job.record.view()), cookies_, spare);
+        CurlTransfer::create(decode_request_record(job.record.view()), cookies_, site_, spare);
     if (!transfer || curl_multi_add_handle(multi_, transfer->easy()) != CURLM_OK) {
         deliver(job, {});
         return;
@@ -359,7 +362,7 @@ void CurlFetcher::Engine::run() {
     spare_easy_.clear();
 }
 
-CurlFetcher::CurlFetcher() : engine_(std::make_unique<Engine>()) {}
+CurlFetcher::CurlFetcher(SiteHosts site) : engine_(std::make_unique<Engine>(std::move(site))) {}
 
 CurlFetcher::~CurlFetcher() = default;
 

@@ -16,8 +16,13 @@
 // statuses, bad verbs and bodies over kMaxBodyBytes are not retried.
 //
 // Cookies set by any response are kept in one store for the fetcher's
-// lifetime and sent with later requests to the same host. Connections are
-// kept and reused by the multi handle.
+// lifetime (within its bounds, see CookieJar) and sent with later requests to
+// the same host. Connections are kept and reused by the multi handle.
+//
+// Redirects are followed up to kMaxRedirects times, over http or https, and
+// only to the host a fetch asked or to the site's hosts given at
+// construction; any other redirect ends the fetch with the empty body (a
+// failed fetch), before anything is sent there.
 //
 // Lifetime: the fetcher must outlive every call of fetch(). abort() may be
 // called from any thread at any time; the destructor aborts, then joins the
@@ -30,19 +35,20 @@
 #include <string>
 
 #include "fetch/fetch.h"
+#include "fetch/site_hosts.h"
 
 namespace lanyi {
 
 struct FetchStats {
     std::int64_t requests = 0;  // calls of fetch()
     std::int64_t failed = 0;    // calls that gave the empty body: transport error, bad verb,
-                                // time-out, abort, or no network thread
+                                // a redirect off the site, time-out, abort, or no network thread
     std::int64_t retried = 0;   // requests sent again after a transport failure
 };
 
 class CurlFetcher : public PageFetcher {
 public:
-    CurlFetcher();
+    explicit CurlFetcher(SiteHosts site = {});
     ~CurlFetcher() override;
     CurlFetcher(const CurlFetcher&) = delete;
     CurlFetcher& operator=(const CurlFetcher&) = delete;

@@ -1,5 +1,7 @@
 #include "fetch/curl_transfer.h"
 
+#include <charconv>
+
 #include "fetch/request_headers.h"
 #include "fetch/url.h"
 #include "text/text_ops.h"
@@ -7,6 +9,30 @@
 namespace lanyi {
 
 namespace {
+
+// libcurl takes at most this many Set-Cookie lines from a response, and a
+// handle that has just read that many drops every cookie loaded into it
+// until its next transfer starts: the cookies lent to that transfer would
+// be lost, and the jar's copies with them. The lines of all responses of a
+// transfer are counted, to be safe.
+constexpr int kCurlSetCookieLimit = 50;
+
+bool starts_with_ignoring_case(std::string_view line, std::string_view lower_prefix) {
+    if (line.size() < lower_prefix.size()) return false;
+    for (std::size_t i = 0; i < lower_prefix.size(); ++i) {
+        char c = line[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower_prefix[i]) return false;
+    }
+    return true;
+}
+
+std::string_view trim_header_value(std::string_view text) {
+    constexpr std::string_view kSpace = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
 
 bool is_host_byte(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -52,9 +78,10 @@ std::string curl_url_for(const GbkText& url) {
 }
 
 std::unique_ptr<CurlTransfer> CurlTransfer::create(const RequestRecord& record, const CookieJar& cookies,
-                                                   CURL* spare) {
+                                                   const SiteHosts& site, CURL* spare) {
     std::unique_ptr<CurlTransfer> transfer(new CurlTransfer);
     transfer->easy_ = spare;  // owned from here, whatever setup() makes of it
+    transfer->site_ = &site;
     if (!transfer->setup(record, cookies)) return nullptr;
     return transfer;
 }
@@ -67,6 +94,10 @@ CurlTransfer::~CurlTransfer() {
 CURL* CurlTransfer::release_easy() {
     CURL* easy = easy_;
     easy_ = nullptr;
+    if (easy && set_cookie_lines_ >= kCurlSetCookieLimit) {
+        curl_easy_cleanup(easy);
+        return nullptr;
+    }
     if (easy) curl_easy_reset(easy);
     return easy;
 }
@@ -78,6 +109,8 @@ bool CurlTransfer::setup(const RequestRecord& record, const CookieJar& cookies) 
     verb_ = *verb;
     url_ = curl_url_for(record.url);
     if (url_.empty()) return false;
+    current_url_ = url_;
+    own_host_ = url_host(record.url, kUrlKeepPort).str();
 
     // Header text: cut into lines at LF (a CR before it dropped), so no line
     // can smuggle a line break into the request.
@@ -112,13 +145,13 @@ bool CurlTransfer::setup(const RequestRecord& record, const CookieJar& cookies) 
     set(CURLOPT_URL, url_.c_str());
     set(CURLOPT_PRIVATE, static_cast<void*>(this));
     set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_PROTOCOLS_STR, "http");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http");
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     set(CURLOPT_USERAGENT, kUserAgent.data());
     set(CURLOPT_HTTPHEADER, header_lines_);
     set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, 20L);
+    set(CURLOPT_MAXREDIRS, kMaxRedirects);
     bool cookies_ok = true;
     lent_cookies_ = cookies.lend(easy_, url_host(record.url).view(), fresh_handle, cookies_ok);
     ok = ok && cookies_ok;
@@ -160,7 +193,34 @@ std::size_t CurlTransfer::on_header(char* data, std::size_t size, std::size_t co
     if (line.substr(0, 5) == "HTTP/") transfer->headers_.clear();
     if (line.size() > kMaxHeaderBytes - transfer->headers_.size()) return 0;
     transfer->headers_.append(line);
-    return size * count;
+    return transfer->read_header_line(line) ? size * count : 0;
+}
+
+bool CurlTransfer::read_header_line(std::string_view line) {
+    if (line.substr(0, 5) == "HTTP/") {
+        // "HTTP/1.1 302 Found"
+        status_ = 0;
+        location_.clear();
+        const std::size_t space = line.find(' ');
+        if (space != std::string_view::npos) std::from_chars(line.data() + space + 1, line.data() + line.size(), status_);
+    } else if (starts_with_ignoring_case(line, "set-cookie:")) {
+        ++set_cookie_lines_;
+    } else if (starts_with_ignoring_case(line, "location:")) {
+        if (location_.empty()) location_ = trim_header_value(line.substr(9));
+    } else if (line == "\r\n" || line == "\n") {
+        // The end of a header block: libcurl follows a 3xx's first Location.
+        if (status_ >= 300 && status_ < 400 && !location_.empty()) return may_follow(location_);
+    }
+    return true;
+}
+
+bool CurlTransfer::may_follow(std::string_view location) {
+    std::string to;
+    UrlOrigin origin;
+    if (!resolve_redirect(current_url_, location, to, origin)) return false;
+    if (!SiteHosts::same_host(own_host_, origin) && !site_->contains(origin)) return false;
+    current_url_ = std::move(to);
+    return true;
 }
 
 bool CurlTransfer::worth_retrying(CURLcode result) const {

@@ -14,6 +14,7 @@
 #include "fetch/cookie_jar.h"
 #include "fetch/handoff.h"
 #include "fetch/request_headers.h"
+#include "fetch/site_hosts.h"
 
 namespace lanyi {
 
@@ -24,6 +25,8 @@ inline constexpr std::size_t kMaxBodyBytes = std::size_t{32} << 20;
 // Likewise for the header block of one response (below libcurl's own
 // limit, which would end the transfer as a receive error and so be retried).
 inline constexpr std::size_t kMaxHeaderBytes = std::size_t{256} << 10;
+// Redirects followed within one fetch; one more ends it as a failure.
+inline constexpr long kMaxRedirects = 5;
 
 class CurlTransfer {
 public:
@@ -31,10 +34,14 @@ public:
     // unusable host or port, or libcurl refuses an option): the fetch fails
     // and nothing is sent. The transfer starts with the cookies `cookies`
     // holds for the request's host; collect them back with lent_cookies().
+    // It follows up to kMaxRedirects redirects, over http or https, to the
+    // host it asked or to one of `site`'s hosts; a redirect anywhere else
+    // ends it as a failure before anything is sent there. `site` must
+    // outlive the transfer.
     // `spare` is an easy handle to use again (from release_easy()), or null
     // for a new one; the transfer takes it over either way.
     static std::unique_ptr<CurlTransfer> create(const RequestRecord& record, const CookieJar& cookies,
-                                                CURL* spare = nullptr);
+                                                const SiteHosts& site, CURL* spare = nullptr);
     ~CurlTransfer();
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
@@ -43,8 +50,9 @@ public:
     std::size_t body_bytes() const { return body_.size(); }
     const CookieJar::Lines& lent_cookies() const { return lent_cookies_; }
 
-    // The easy handle with its options reset, for another transfer; the
-    // transfer must be out of the multi handle. This transfer is done with.
+    // The easy handle with its options reset, for another transfer, or null
+    // when it is not fit for one (it is then closed); the transfer must be
+    // out of the multi handle. This transfer is done with.
     CURL* release_easy();
 
     // Whether a transfer that ended with `result` failed on the way (refused,
@@ -60,6 +68,9 @@ public:
 private:
     CurlTransfer() = default;
     bool setup(const RequestRecord& record, const CookieJar& cookies);
+    // False when the line ends a redirect that may not be followed.
+    bool read_header_line(std::string_view line);
+    bool may_follow(std::string_view location);
 
     static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self);
@@ -75,6 +86,13 @@ private:
     std::string headers_;  // raw header block of the latest response
     std::string body_;
     CookieJar::Lines lent_cookies_;
+
+    const SiteHosts* site_ = nullptr;
+    std::string own_host_;     // "host" or "host:port" as the request named it
+    std::string current_url_;  // of the response being read
+    int status_ = 0;           // of the response being read
+    std::string location_;     // its first Location header
+    int set_cookie_lines_ = 0;  // in all responses of the transfer
 };
 
 // "http://host:port/path" from a fetch URL split the way every fetch splits

@@ -30,6 +30,9 @@ struct FetchResult {
 };
 
 inline constexpr int kDefaultFetchTimeoutSeconds = 90;
+// The longest time-out a user can set; a setting that would mean no deadline
+// gets this one.
+inline constexpr int kLongestFetchTimeoutSeconds = 3600;
 
 // Anything that can answer a FetchRequest. The harvest phases hold one by
 // reference, so tests can put a fake in place of the network.

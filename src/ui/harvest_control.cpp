@@ -1,5 +1,6 @@
 #include "ui/harvest_control.h"
 
+#include "fetch/fetch.h"
 #include "text/text_ops.h"
 #include "ui/list_upkeep.h"
 #include "ui/status_texts.h"
@@ -54,7 +55,10 @@ void window_created(Harvest& harvest) {
 }
 
 void timeout_box_changed(Harvest& harvest) {
-    harvest.timeout_seconds.store(real_to_int(box_number(harvest.window, EditBox::Timeout)));
+    std::int32_t seconds = real_to_int(box_number(harvest.window, EditBox::Timeout));
+    // The fetch waits without a deadline for a negative time-out.
+    if (seconds < 0 || seconds > kLongestFetchTimeoutSeconds) seconds = kLongestFetchTimeoutSeconds;
+    harvest.timeout_seconds.store(seconds);
 }
 
 void threads_box_changed(Harvest& harvest) {

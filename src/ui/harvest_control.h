@@ -38,7 +38,10 @@ void item_timer_check(Harvest& harvest);
 
 // Window events.
 void window_created(Harvest& harvest);       // idle; time-out read from its box
-void timeout_box_changed(Harvest& harvest);  // time-out := integer part of the box, unbounded
+// Time-out := integer part of the box (0 for a non-number: the fetch's
+// default); a negative one or one above kLongestFetchTimeoutSeconds, which
+// would leave the search waiting for ever, becomes that longest time-out.
+void timeout_box_changed(Harvest& harvest);
 // Keeps the threads box between 1 and 50 by writing "1" or "50" into it (with
 // a tolerance of 1e-7, so 1 and 50 stay); the write raises this event again.
 void threads_box_changed(Harvest& harvest);

@@ -48,6 +48,12 @@ void HeadlessWindow::set_question_policy(QuestionPolicy policy) {
 void HeadlessWindow::set_save_path(std::optional<std::string> path) {
     std::lock_guard lock(mutex_);
     save_path_ = std::move(path);
+    save_paths_.reset();
+}
+
+void HeadlessWindow::set_save_paths(std::vector<std::string> paths) {
+    std::lock_guard lock(mutex_);
+    save_paths_.emplace(paths.rbegin(), paths.rend());
 }
 
 void HeadlessWindow::set_checked(CheckBox box, bool checked) {
@@ -212,7 +218,11 @@ std::optional<std::string> HeadlessWindow::choose_save_path(const GbkText& propo
                                                             const std::string& folder) {
     std::lock_guard lock(mutex_);
     save_requests_.push_back({proposed_name, folder});
-    return save_path_;
+    if (!save_paths_) return save_path_;
+    if (save_paths_->empty()) return std::nullopt;
+    std::string path = std::move(save_paths_->back());
+    save_paths_->pop_back();
+    return path;
 }
 
 void HeadlessWindow::open_url(const GbkText& url) {

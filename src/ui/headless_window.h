@@ -52,6 +52,9 @@ public:
     void set_question_policy(QuestionPolicy policy);  // empty: every answer is No
     // What the save dialog returns from now on; nothing means cancelled.
     void set_save_path(std::optional<std::string> path);
+    // The next save dialogs return these paths in turn; later ones are
+    // cancelled.
+    void set_save_paths(std::vector<std::string> paths);
     void set_checked(CheckBox box, bool checked);
     void set_current_row(int row);  // -1: no selection
 
@@ -113,6 +116,7 @@ private:
     int current_row_ = -1;
     bool closing_ = false;
     std::optional<std::string> save_path_;
+    std::optional<std::vector<std::string>> save_paths_;  // the rest of set_save_paths' list, reversed
     std::vector<Dialog> dialogs_;
     std::vector<SaveRequest> save_requests_;
     GbkText clipboard_;

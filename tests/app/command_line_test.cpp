@@ -72,6 +72,29 @@ TEST(CommandLine, DefaultsAndModes) {
     EXPECT_FALSE(plain.command->demo);
 }
 
+TEST(CommandLine, TimeoutIsWholeSecondsFromOneToAnHour) {
+    const struct {
+        const char* value;
+        bool accepted;
+    } cases[] = {
+        {"1", true},     {"3600", true},  {"010", true},  {"0", false},
+        {"-1", false},   {"0.5", false},  {"10.5", false}, {"3601", false},
+        {"+5", false},   {"99999999999", false}, {"99999999999999999999999", false},
+    };
+    for (const auto& c : cases) {
+        for (const char* mode : {"", "--headless --keyword k --region r --out x.csv "}) {
+            const auto parsed = parse_command_line(split_args(std::string(mode) + "--timeout " + c.value));
+            EXPECT_EQ(static_cast<bool>(parsed.command), c.accepted) << mode << c.value;
+            if (c.accepted) {
+                EXPECT_EQ(parsed.command->timeout, c.value);
+            } else {
+                EXPECT_NE(parsed.error.find("--timeout"), std::string::npos) << parsed.error;
+                EXPECT_NE(parsed.error.find("3600"), std::string::npos) << parsed.error;
+            }
+        }
+    }
+}
+
 TEST(CommandLine, BadUsageNamesTheOption) {
     const struct {
         const char* line;

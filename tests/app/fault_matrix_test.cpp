@@ -13,12 +13,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "contacts/contact_job.h"
 #include "demo/demo_pages.h"
 #include "demo_harvest.h"
+#include "fetch/cookie_jar.h"
 #include "fetch/url.h"
 #include "search/company_search.h"
 #include "text/code_page.h"
@@ -116,6 +118,7 @@ private:
             o.failed_fetch = options_.stall_ms >= timeout * 1000;
             break;
         case DemoFault::HugeBody:
+        case DemoFault::OffSiteRedirect:
             o.failed_fetch = true;
             break;
         case DemoFault::ServerError:
@@ -155,6 +158,14 @@ DemoSiteOptions options_for(const Scenario& s, std::uint64_t seed) {
     return options;
 }
 
+// A host of the directory site as the harvest's default settings name it.
+bool on_site(const std::string& host) {
+    const SiteConfig site;
+    const std::string_view suffix = site.shop_suffix.view();
+    return host == site.search_host.view() ||
+           (host.size() > suffix.size() && host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0);
+}
+
 void run_scenario(const Scenario& s) {
     SCOPED_TRACE(s.name);
     // A seed whose search answer is clean and whose faults hit both result
@@ -187,6 +198,7 @@ void run_scenario(const Scenario& s) {
     const auto fetch = summary(run.out, "fetch");
     EXPECT_EQ(fetch.at("requests"), predicted.requests);
     EXPECT_EQ(fetch.at("failed"), predicted.failed);
+    for (const DemoSeenRequest& seen : site.recent_requests()) EXPECT_TRUE(on_site(seen.host)) << seen.host;
     if (predicted.retryable_faults == 0) {
         // No answer is worth asking for again, so the site answers each
         // request once. (The harvester may still resend a request that never
@@ -231,6 +243,43 @@ TEST(FaultMatrix, FaultsThatStayLoseOnlyTheirPages) {
 // outlasts the contact pages' 90 s would cost this test minutes.)
 TEST(FaultMatrix, StallsPastTheTimeOutLoseTheirResultPages) {
     run_scenario(Scenario{"stalls", &DemoFaultRates::stall, 0, "3", 8000});
+}
+
+TEST(FaultMatrix, RedirectsOffTheSiteLoseTheirPagesAndAreNotFollowed) {
+    run_scenario(Scenario{"302 to another port on 127.0.0.1", &DemoFaultRates::off_site_redirect});
+}
+
+std::size_t cookies_carried(const DemoSeenRequest& seen) {
+    for (const auto& [name, value] : seen.headers) {
+        if (name != "Cookie") continue;
+        std::size_t count = 1;
+        for (std::size_t at = value.find("; "); at != std::string::npos; at = value.find("; ", at + 2)) ++count;
+        return count;
+    }
+    return 0;
+}
+
+// Every company page sets four new cookies for all hosts under the shop
+// domain: 280 in all. A request carries no more than the jar keeps for the
+// domain however many pages came before, and the harvest loses nothing.
+TEST(FaultMatrix, CookiesEveryPageSetsOnTheShopDomainStayWithinTheJarsBound) {
+    DemoSiteOptions options;
+    options.companies = kCompanies;
+    options.shop_cookies = 4;
+    options.keep_alive_s = 30;
+    DemoSite site(options);
+    ASSERT_TRUE(site.start());
+    ScratchDir scratch;
+    CommandLine cmd = headless_command(site, kKeyword, kRegion, scratch.file("cookies.csv"));
+    cmd.threads = "50";
+    const HeadlessOutcome run = run_and_read(cmd);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(rows_by_id(run.csv), predicted_rows(site.directory(), kKeyword, kRegion, "", {}));
+
+    std::size_t most = 0;
+    for (const DemoSeenRequest& seen : site.recent_requests()) most = std::max(most, cookies_carried(seen));
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, kMaxCookiesPerDomain);
 }
 
 TEST(FaultMatrix, DamagedBodiesLoseWhatFollowsAZeroByteOnly) {

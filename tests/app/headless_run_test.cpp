@@ -1,11 +1,14 @@
 // End-to-end: the headless run against the demo site on loopback, checked
 // against what the demo data predicts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
+#include "app/headless_run.h"
 #include "demo_harvest.h"
 #include "text/code_page.h"
 
@@ -13,6 +16,7 @@ namespace lanyi {
 namespace {
 
 using namespace testing_support;
+namespace fs = std::filesystem;
 
 const char* const kKeyword = "led";
 const char* const kRegion = "广东省:广州市";
@@ -137,11 +141,25 @@ TEST_F(HeadlessHarvest, NoResultsSaysSoAndWritesNoFile) {
 }
 
 TEST_F(HeadlessHarvest, UnwritableFileIsAnErrorNotSuccess) {
+    // Found before the harvest: a usage error with nothing fetched, and what
+    // is at the path is left as it was.
     start_site(20);
-    CommandLine cmd = command("missing-folder/x.csv");
-    const HeadlessOutcome run = run_and_read(cmd);
-    EXPECT_EQ(run.status, 3) << run.out;
-    EXPECT_FALSE(run.file_written);
+    fs::create_directories(scratch_.file("folder.csv"));
+    ASSERT_EQ(::mkfifo(scratch_.file("pipe.csv").c_str(), 0644), 0);
+    std::ofstream(scratch_.file("read-only.csv")) << "keep me";
+    fs::permissions(scratch_.file("read-only.csv"), fs::perms::owner_read);
+    for (const char* out : {"missing-folder/x.csv", "folder.csv", "pipe.csv", "read-only.csv"}) {
+        std::ostringstream printed;  // (reading a pipe back would wait for ever)
+        EXPECT_EQ(run_headless(command(out), printed, nullptr), 2) << out << ": " << printed.str();
+        EXPECT_EQ(printed.str(), "") << out;
+    }
+    EXPECT_FALSE(fs::exists(scratch_.file("missing-folder")));
+    EXPECT_EQ(site_->requests_served(), 0);
+    EXPECT_TRUE(fs::is_directory(scratch_.file("folder.csv")));
+    EXPECT_TRUE(fs::is_fifo(scratch_.file("pipe.csv")));
+    std::ifstream kept(scratch_.file("read-only.csv"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+    EXPECT_EQ(fs::status(scratch_.file("read-only.csv")).permissions(), fs::perms::owner_read);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "export/export_csv.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "export/csv.h"
 #include "fake_fetcher.h"
+#include "temp_dir.h"
 #include "text/code_page.h"
 #include "ui/headless_window.h"
 
@@ -17,42 +19,9 @@ namespace lanyi {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "lanyi-export-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string make(const std::string& sub) const {
-        fs::create_directories(path_ + "/" + sub);
-        return path_ + "/" + sub;
-    }
-    void write(const std::string& sub, const std::string& text) const {
-        std::ofstream(path_ + "/" + sub, std::ios::binary) << text;
-    }
-
-private:
-    std::string path_;
-};
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int entries_in(const std::string& dir) {
-    int n = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
-    return n;
-}
+using testing_support::entries_in;
+using testing_support::read_file;
+using testing_support::TempDir;
 
 TEST(ProposedFileName, JoinsTheInputsUnchanged) {
     EXPECT_EQ(gbk_to_utf8(proposed_file_name({gbk("灯"), GbkText(), gbk("广东省")})), "灯-广东省-.csv");
@@ -106,7 +75,7 @@ protected:
 TEST_F(WriteCsvFile, WritesTheGbkBytesWithoutAMark) {
     const std::string path = dir.path() + "/out.csv";
     dir.write("out.csv", "an older, longer file that must be replaced whole ...................");
-    ASSERT_TRUE(write_csv_file(list, path));
+    ASSERT_TRUE(write_csv_file(list, path).ok());
     const std::string bytes = read_file(path);
     EXPECT_EQ(bytes, std::string(build_csv_text(list).view()));
     EXPECT_EQ(gbk_to_utf8(GbkText(bytes)).substr(0, 4), "序,");
@@ -115,22 +84,93 @@ TEST_F(WriteCsvFile, WritesTheGbkBytesWithoutAMark) {
 }
 
 TEST_F(WriteCsvFile, FailureLeavesTheOldFileAndNoTemporary) {
-    EXPECT_FALSE(write_csv_file(list, dir.path() + "/missing/out.csv"));
+    EXPECT_EQ(write_csv_file(list, dir.path() + "/missing/out.csv").problem, OutputProblem::MissingFolder);
     const std::string folder = dir.make("taken.csv");  // a folder where the file should go
-    EXPECT_FALSE(write_csv_file(list, folder));
+    EXPECT_EQ(write_csv_file(list, folder).problem, OutputProblem::IsFolder);
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(entries_in(dir.path()), 1);
     EXPECT_EQ(entries_in(folder), 0);
 }
 
-TEST(ExportCsv, DialogThenFile) {
-    using testing_support::FakeFetcher;
-    using testing_support::FixedClock;
+TEST_F(WriteCsvFile, LeavesAnythingButARegularFileAlone) {
+    const std::string d = dir.path();
+    ASSERT_EQ(::mkfifo((d + "/pipe").c_str(), 0644), 0);
+    dir.write("read-only.csv", "keep me");
+    fs::permissions(d + "/read-only.csv", fs::perms::owner_read | fs::perms::others_read);
+    fs::create_symlink(d + "/nowhere.csv", d + "/dangling.csv");
+
+    EXPECT_EQ(write_csv_file(list, d + "/pipe").problem, OutputProblem::NotRegularFile);
+    EXPECT_EQ(write_csv_file(list, d + "/read-only.csv").problem, OutputProblem::ReadOnly);
+    EXPECT_EQ(write_csv_file(list, d + "/dangling.csv").problem, OutputProblem::BrokenLink);
+
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(d + "/pipe")));
+    EXPECT_EQ(read_file(d + "/read-only.csv"), "keep me");
+    EXPECT_EQ(fs::status(d + "/read-only.csv").permissions(), fs::perms::owner_read | fs::perms::others_read);
+    EXPECT_TRUE(fs::is_symlink(d + "/dangling.csv"));
+    EXPECT_FALSE(fs::exists(d + "/nowhere.csv"));
+    EXPECT_EQ(entries_in(d), 3);  // no temporary left behind
+}
+
+TEST_F(WriteCsvFile, AReplacedFileKeepsItsMode) {
+    // 0666 would come out as 0644 under the usual umask if it were not kept.
+    for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0666), fs::perms(0200)}) {
+        const std::string path = dir.path() + "/kept.csv";
+        dir.write("kept.csv", "old");
+        fs::permissions(path, mode);
+        ASSERT_TRUE(write_csv_file(list, path).ok());
+        EXPECT_EQ(fs::status(path).permissions(), mode) << std::oct << static_cast<int>(mode);
+        fs::permissions(path, fs::perms::owner_all);
+        EXPECT_EQ(read_file(path), std::string(build_csv_text(list).view()));
+    }
+}
+
+TEST_F(WriteCsvFile, WritesThroughASymbolicLink) {
+    const std::string d = dir.path();
+    dir.make("real");
+    dir.write("real/list.csv", "old");
+    fs::create_symlink("real/list.csv", d + "/link.csv");
+
+    ASSERT_TRUE(write_csv_file(list, d + "/link.csv").ok());
+
+    EXPECT_TRUE(fs::is_symlink(d + "/link.csv"));
+    EXPECT_EQ(read_file(d + "/real/list.csv"), std::string(build_csv_text(list).view()));
+    EXPECT_EQ(entries_in(d), 2);
+    EXPECT_EQ(entries_in(d + "/real"), 1);
+}
+
+// The export flow over a headless window.
+class ExportCsv : public ::testing::Test {
+protected:
     TempDir dir;
     HeadlessWindow window;
-    FakeFetcher fetcher;
-    FixedClock clock;
-    Harvest harvest(window, fetcher, clock);
+    testing_support::FakeFetcher fetcher;
+    testing_support::FixedClock clock;
+    Harvest harvest{window, fetcher, clock};
+};
+
+TEST_F(ExportCsv, AFailedWriteSaysWhyAndOffersTheDialogAgain) {
+    window.list().append_company(GbkText("a1"), gbk("甲公司"));
+    const std::string good = dir.path() + "/good.csv";
+
+    window.set_save_paths({dir.path() + "/missing/x.csv", dir.make("folder.csv"), good});
+    EXPECT_TRUE(export_csv(harvest));
+    EXPECT_EQ(window.save_requests().size(), 3u);
+    const auto dialogs = window.dialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(gbk_to_utf8(dialogs[0].text), "文件没有保存:文件夹不存在");
+    EXPECT_EQ(gbk_to_utf8(dialogs[1].text), "文件没有保存:这是一个文件夹,不是文件");
+    EXPECT_EQ(gbk_to_utf8(dialogs[0].caption), "导出");
+    EXPECT_EQ(read_file(good), std::string(build_csv_text(window.list()).view()));
+
+    // Cancelling after a failure ends the export; the list is still there.
+    window.set_save_paths({dir.path() + "/missing/x.csv"});
+    EXPECT_FALSE(export_csv(harvest));
+    EXPECT_EQ(window.save_requests().size(), 5u);
+    EXPECT_EQ(window.dialogs().size(), 3u);
+    EXPECT_EQ(window.list().row_count(), 1);
+}
+
+TEST_F(ExportCsv, DialogThenFile) {
     harvest.set_inputs({gbk("灯"), gbk("坏"), gbk("广东省:广州市")});
 
     EXPECT_FALSE(export_csv(harvest));  // no rows: no dialog

@@ -128,5 +128,48 @@ TEST(CookieJar, AHostWithManyNeighboursIsLentOnlyItsOwn) {
     EXPECT_EQ(Transfer(jar, "c417.shop.test").lent(), (Cookies{"sid=417"}));
 }
 
+// Every company page sets a new cookie on the shared parent domain: what a
+// request is lent stops growing at the bound, and the cookies set last stay.
+// One cookie is set again with a new value every 20 pages, which keeps it.
+TEST(CookieJar, KeepsTheCookiesOfADomainSetLastUpToItsBound) {
+    CookieJar jar;
+    const std::size_t pages = kMaxCookiesPerDomain + 30;
+    std::size_t most_lent = 0;
+    for (std::size_t i = 0; i < pages; ++i) {
+        Transfer page(jar, "c" + std::to_string(i) + ".shop.test");
+        most_lent = std::max(most_lent, page.lent().size());
+        page.receive(for_subdomains("shop.test", "n" + std::to_string(i), "1"));
+        if (i % 20 == 0) page.receive(for_subdomains("shop.test", "again", std::to_string(i)));
+        page.end(jar);
+    }
+    EXPECT_EQ(most_lent, kMaxCookiesPerDomain);
+    EXPECT_EQ(jar.size(), kMaxCookiesPerDomain);
+
+    const Cookies lent = Transfer(jar, "next.shop.test").lent();
+    ASSERT_EQ(lent.size(), kMaxCookiesPerDomain);
+    auto has = [&](const std::string& cookie) { return std::binary_search(lent.begin(), lent.end(), cookie); };
+    EXPECT_TRUE(has("again=60"));
+    const std::size_t first_kept = pages - (kMaxCookiesPerDomain - 1);
+    EXPECT_FALSE(has("n" + std::to_string(first_kept - 1) + "=1"));
+    for (std::size_t i = first_kept; i < pages; ++i) EXPECT_TRUE(has("n" + std::to_string(i) + "=1")) << i;
+}
+
+TEST(CookieJar, KeepsTheNewestCookiesUpToItsBoundInAll) {
+    CookieJar jar;
+    const std::size_t hosts = kMaxCookies + 5;
+    for (std::size_t i = 0; i < hosts; ++i) {
+        const std::string host = "c" + std::to_string(i) + ".shop.test";
+        Transfer company(jar, host);
+        company.receive(host_only(host, "sid", std::to_string(i)));
+        company.end(jar);
+    }
+    EXPECT_EQ(jar.size(), kMaxCookies);
+    auto lent_to = [&](std::size_t i) { return Transfer(jar, "c" + std::to_string(i) + ".shop.test").lent(); };
+    EXPECT_EQ(lent_to(0), Cookies{});
+    EXPECT_EQ(lent_to(4), Cookies{});
+    EXPECT_EQ(lent_to(5), Cookies{"sid=5"});
+    EXPECT_EQ(lent_to(hosts - 1), Cookies{"sid=" + std::to_string(hosts - 1)});
+}
+
 }  // namespace
 }  // namespace lanyi

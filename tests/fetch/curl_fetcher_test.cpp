@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -202,6 +203,43 @@ TEST(CurlFetcher, CookiesGoBackToTheHostThatSetThemOnly) {
     EXPECT_EQ(cookie_sent(seen[0]), "");
     EXPECT_EQ(cookie_sent(seen[1]).substr(0, 14), "lanyi_session=");
     EXPECT_EQ(cookie_sent(seen[2]), "");
+}
+
+// The names in a request's Cookie line, sorted.
+std::vector<std::string> cookie_names(const std::string& request) {
+    std::vector<std::string> names;
+    for (const std::string& line : header_lines(request)) {
+        if (line.rfind("Cookie: ", 0) != 0) continue;
+        std::string_view rest = std::string_view(line).substr(8);
+        while (!rest.empty()) {
+            std::string_view pair = rest.substr(0, rest.find("; "));
+            names.emplace_back(pair.substr(0, pair.find('=')));
+            rest.remove_prefix(std::min(rest.size(), pair.size() + 2));
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// libcurl takes the first 50 Set-Cookie lines of a response; all of those
+// are kept, and still sent after the easy handle has served another transfer.
+TEST(CurlFetcher, ResponsesWithManySetCookieLinesKeepTheirCookies) {
+    for (int lines : {1, 49, 50, 51, 80}) {
+        SCOPED_TRACE(lines);
+        std::string head = "HTTP/1.1 200 OK";
+        for (int i = 0; i < lines; ++i) head += "\r\nSet-Cookie: c" + std::to_string(100 + i) + "=v; Path=/";
+        RawHttpServer server({RawHttpServer::response(head, "set"), ok_response("plain")});
+        CurlFetcher fetcher;
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+        for (int i = 0; i < 3; ++i) fetcher.fetch(request_for(url));
+
+        std::vector<std::string> expected;
+        for (int i = 0; i < std::min(lines, 50); ++i) expected.push_back("c" + std::to_string(100 + i));
+        const std::vector<std::string> requests = server.requests();
+        ASSERT_EQ(requests.size(), 3u);
+        EXPECT_EQ(cookie_names(requests[1]), expected);
+        EXPECT_EQ(cookie_names(requests[2]), expected);
+    }
 }
 
 TEST(CurlFetcher, ErrorPageBodyIsReturned) {

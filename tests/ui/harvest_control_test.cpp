@@ -131,8 +131,12 @@ TEST_F(HarvestTest, ElapsedTickShowsSecondsSinceTheStartTick) {
 }
 
 TEST_F(HarvestTest, TimeoutBoxSetsTheTimeoutByTruncation) {
+    // A negative or huge value would leave the search waiting for ever on a
+    // silent host; it gets the longest time-out instead.
     const std::pair<const char*, int> cases[] = {
-        {"10.9", 10}, {"abc", 0}, {"", 0}, {"100", 100}, {"-5", -5}, {"0", 0}, {"7x", 7},
+        {"10.9", 10},   {"abc", 0},     {"", 0},          {"100", 100},          {"0", 0},
+        {"7x", 7},      {"3600", 3600}, {"3601", 3600},   {"99999999999", 3600}, {"-5", 3600},
+        {"-1", 3600},   {"-0.5", 0},
     };
     for (const auto& [text, seconds] : cases) {
         harvest.timeout_seconds = 999;

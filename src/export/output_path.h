@@ -1,0 +1,58 @@
+// Whether the export may write a path, asked before a harvest and again just
+// before the write, and what to tell the user when it may not.
+//
+// Only a regular file is replaced, or a new one created in an existing folder
+// that lets us create files. A symbolic link is followed: the file it points
+// to is replaced and the link stays; a link to nothing is refused. A file
+// without write permission counts as read-only even for a user (root) whom
+// the system would let write it.
+//
+// Pure functions of the file system as it is at the call; any thread.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+#include "text/gbk_text.h"
+
+namespace lanyi {
+
+enum class OutputProblem {
+    None,
+    MissingFolder,   // the folder is not there, or a part of the path is no folder
+    IsFolder,        // the path names a folder
+    NotRegularFile,  // a device, pipe or socket
+    BrokenLink,      // a symbolic link to nothing
+    ReadOnly,        // an existing file without write permission
+    NoPermission,    // the folder does not let us create the file
+    Failed,          // anything else, or the write itself; see `error`
+};
+
+struct OutputStatus {
+    OutputProblem problem = OutputProblem::None;
+    int error = 0;  // the errno behind the problem, 0 when there is none
+    bool ok() const { return problem == OutputProblem::None; }
+};
+
+struct OutputTarget {
+    OutputStatus status;
+    std::string path;             // the file to replace: a link's target, else the path itself
+    std::optional<mode_t> mode;   // permission bits of the file there now; none for a new file
+    std::optional<uid_t> owner;
+    std::optional<gid_t> group;
+};
+
+OutputTarget check_output_path(const std::string& path);
+
+// The problem as an errno-based status (EACCES is NoPermission, ENOENT a
+// missing folder, ...), for a failure met while writing.
+OutputStatus output_status_from_errno(int error);
+
+// Why the file could not be written: a short Chinese text for the window, and
+// an English one for the command line.
+GbkText output_problem_text(const OutputStatus& status);
+std::string output_problem_message(const OutputStatus& status);
+
+}  // namespace lanyi
