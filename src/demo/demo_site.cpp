@@ -92,6 +92,7 @@ DemoFault demo_fault_for(const DemoSiteOptions& options, std::string_view method
         {options.faults.big_header, DemoFault::BigHeader},  {options.faults.zero_byte, DemoFault::ZeroByte},
         {options.faults.bad_gbk, DemoFault::BadGbk},        {options.faults.huge_body, DemoFault::HugeBody},
         {options.faults.off_site_redirect, DemoFault::OffSiteRedirect},
+        {options.faults.throttle, DemoFault::Throttle},
     };
     for (const auto& [rate, fault] : order)
         if (r.unit() < rate) return fault;
@@ -114,6 +115,10 @@ public:
         std::lock_guard lock(mutex_);
         return {recent_.begin(), recent_.end()};
     }
+    std::map<std::string, int> counts() const {
+        std::lock_guard lock(mutex_);
+        return {counts_.begin(), counts_.end()};
+    }
 
 private:
     void handle(const httplib::Request& request, httplib::Response& response);
@@ -133,6 +138,7 @@ private:
 
     mutable std::mutex mutex_;
     std::deque<DemoSeenRequest> recent_;
+    std::unordered_map<std::string, int> counts_;
     // Attempts so far of each request that drew a fault.
     std::unordered_map<std::string, int> attempts_;
 };
@@ -212,7 +218,9 @@ void DemoSite::Server::pause_until(std::chrono::steady_clock::time_point due) {
 void DemoSite::Server::remember(const httplib::Request& request, const DemoTarget& target) {
     DemoSeenRequest seen{request.method, target.host, request.target, {}, request.body};
     for (const auto& [name, value] : request.headers) seen.headers.emplace_back(name, value);
+    std::string counted = request.method + ' ' + target.host + ' ' + origin_form(request.target);
     std::lock_guard lock(mutex_);
+    ++counts_[std::move(counted)];
     recent_.push_back(std::move(seen));
     if (recent_.size() > kRecentRequests) recent_.pop_front();
 }
@@ -252,6 +260,11 @@ void DemoSite::Server::handle(const httplib::Request& request, httplib::Response
             reset_connection(socket);
             return;
         }
+    } else if (fault == DemoFault::Throttle) {
+        response.status = 429;
+        response.set_header("Retry-After", std::to_string(options.retry_after_s));
+        response.set_content("too many requests", "text/plain");
+        return;
     } else if (fault == DemoFault::OffSiteRedirect) {
         response.status = 302;
         response.set_header("Location", "http://127.0.0.1:" + std::to_string(port_) + "/elsewhere");
@@ -328,6 +341,10 @@ void DemoSite::stop() {
 
 std::vector<DemoSeenRequest> DemoSite::recent_requests() const {
     return server_ ? server_->recent() : std::vector<DemoSeenRequest>{};
+}
+
+std::map<std::string, int> DemoSite::request_counts() const {
+    return server_ ? server_->counts() : std::map<std::string, int>{};
 }
 
 }  // namespace lanyi

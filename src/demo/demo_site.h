@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,9 +48,11 @@ struct DemoFaultRates {
     double bad_gbk = 0;       // bytes that are not GBK inside the body
     double huge_body = 0;     // a chunked body of huge_body_bytes, streamed
     double off_site_redirect = 0;  // a 302 to another port on 127.0.0.1 (the site's own, by address)
+    double throttle = 0;      // HTTP 429 with "Retry-After: retry_after_s"
 };
 
-enum class DemoFault { None, Stall, Reset, ServerError, Truncate, BigHeader, ZeroByte, BadGbk, HugeBody, OffSiteRedirect };
+enum class DemoFault { None, Stall, Reset, ServerError, Truncate, BigHeader, ZeroByte, BadGbk, HugeBody, OffSiteRedirect,
+                       Throttle };
 
 struct DemoSiteOptions {
     int port = 0;  // 0: any free port
@@ -68,6 +71,7 @@ struct DemoSiteOptions {
     // New 40-byte cookies each company page sets for every host under its
     // parent domain (the shop domain), as a hostile site might.
     int shop_cookies = 0;
+    int retry_after_s = 1;  // what a throttled answer asks to wait
 };
 
 // The fault a request draws: the same for the same seed, method, host and
@@ -112,6 +116,9 @@ public:
     std::int64_t huge_body_bytes_sent() const { return huge_bytes_sent_.load(); }
     // The most recent requests (up to 256), oldest first.
     std::vector<DemoSeenRequest> recent_requests() const;
+    // Every request so far, as "METHOD host /path?query", with how many
+    // times it came.
+    std::map<std::string, int> request_counts() const;
 
     const DemoDirectory& directory() const { return directory_; }
     const DemoSiteOptions& options() const { return options_; }
