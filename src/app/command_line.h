@@ -6,8 +6,10 @@
 //   lanyi-harvester --headless --keyword K --region R [--filter F] [--threads N]
 //                   [--timeout S] [--require LIST] [--no-swap] [--no-strong-mobile]
 //                   [--proxy HOST:PORT] [--search-host HOST] [--shop-suffix SUFFIX]
-//                   [--demo] --out FILE.csv
-//       runs the whole harvest without a window.
+//                   [--demo] [--rate N] [--known FILE.csv]... --out FILE.csv
+//   lanyi-harvester --headless (--resume | --retry-failed) [options] --out FILE.csv
+//       runs the whole harvest without a window; or goes on with the one
+//       whose journal sits beside FILE.csv.
 //   lanyi-harvester --demo-site [demo site options]
 //       serves the demo directory site on loopback.
 //   lanyi-harvester --help | --version
@@ -42,6 +44,10 @@ struct CommandLine {
     std::string proxy;
     std::optional<std::string> search_host, shop_suffix;
     std::string out;
+    std::optional<double> rate;      // requests per second to the site; none: no cap
+    std::vector<std::string> known;  // earlier exports whose companies are skipped
+    bool resume = false;             // go on with the journal beside `out`
+    bool retry_failed = false;       // likewise, fetching again what failed
 };
 
 struct ParseResult {
