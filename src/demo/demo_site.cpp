@@ -248,7 +248,7 @@ void DemoSite::Server::handle(const httplib::Request& request, httplib::Response
     std::uint64_t key = demo_request_key(options, target.host, request.target);
 
     DemoAnswer answer = fault == DemoFault::ServerError ? DemoAnswer{500, demo_error_page()}
-                                                        : demo_answer(site_.directory_, target);
+                                                        : demo_answer(site_.directory_, target, options.repeated_listings);
     pause_until(due);
 
     if (fault == DemoFault::Stall) {

@@ -72,6 +72,9 @@ struct DemoSiteOptions {
     // parent domain (the shop domain), as a hostile site might.
     int shop_cookies = 0;
     int retry_after_s = 1;  // what a throttled answer asks to wait
+    // Each result page after the first lists this many of the previous
+    // page's last companies again (see demo_first_answer).
+    int repeated_listings = 0;
 };
 
 // The fault a request draws: the same for the same seed, method, host and
