@@ -102,6 +102,7 @@ const char* usage_text() {
            "                  export a finished one again; keyword, region and filter\n"
            "                  come from the journal\n"
            "  --retry-failed  the same, fetching again the pages that failed\n"
+           "  --no-journal    keep no journal beside FILE.csv (nothing to resume later)\n"
            "  --proxy H:P     send every fetch through this HTTP proxy\n"
            "  --search-host H, --shop-suffix .S   where the directory site lives\n"
            "\n"
@@ -154,6 +155,8 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
             cmd.resume = true;
         } else if (a == "--retry-failed") {
             cmd.retry_failed = true;
+        } else if (a == "--no-journal") {
+            cmd.journal = false;
         } else if (a == "--demo-site") {
             return fail("--demo-site must come first");
         } else if (a == "--keyword" || a == "--region" || a == "--filter" || a == "--threads" ||
@@ -200,6 +203,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
 
     if (cmd.mode == RunMode::Headless) {
         const bool from_journal = cmd.resume || cmd.retry_failed;
+        if (from_journal && !cmd.journal) return fail("--no-journal leaves nothing to resume");
         if (!have_keyword && !from_journal) return fail("--headless needs --keyword");
         if (!have_region && !from_journal) return fail("--headless needs --region");
         if (cmd.out.empty()) return fail("--headless needs --out FILE.csv");
@@ -210,6 +214,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
                                     : !cmd.filter.empty()   ? "--filter"
                                     : cmd.resume            ? "--resume"
                                     : cmd.retry_failed      ? "--retry-failed"
+                                    : !cmd.journal          ? "--no-journal"
                                                             : nullptr;
         if (headless_only) return fail(std::string(headless_only) + " needs --headless");
     }

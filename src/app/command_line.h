@@ -48,6 +48,7 @@ struct CommandLine {
     std::vector<std::string> known;  // earlier exports whose companies are skipped
     bool resume = false;             // go on with the journal beside `out`
     bool retry_failed = false;       // likewise, fetching again what failed
+    bool journal = true;             // keep FILE.csv.journal (--no-journal: none)
 };
 
 struct ParseResult {

@@ -141,6 +141,7 @@ TEST(CommandLine, BadUsageNamesTheOption) {
         {"--headless --resume", "--out"},
         {"--resume", "--resume"},
         {"--retry-failed", "--retry-failed"},
+        {"--headless --resume --no-journal --out x.csv", "--no-journal"},
     };
     for (const auto& c : cases) {
         const auto parsed = parse_command_line(split_args(c.line));
