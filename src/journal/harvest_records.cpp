@@ -32,7 +32,7 @@ JournalRecord search_record(const JournalSearch& s) {
     return {"search", {s.keyword.str(), s.region.str(), s.filter.str(), number(s.pages), number(s.total)}};
 }
 
-JournalRecord row_record(std::int32_t page, const JournalRow& row) {
+JournalRecord row_record(std::int32_t page, const ListedCompany& row) {
     return {"row", {number(page), row.id.str(), row.name.str()}};
 }
 
@@ -72,7 +72,7 @@ std::int32_t HarvestReplay::failed_companies() const {
 HarvestReplay replay_records(const std::vector<JournalRecord>& records) {
     HarvestReplay replay;
     // Rows wait here for the page record that closes their batch.
-    std::map<std::int32_t, std::vector<JournalRow>> pending;
+    std::map<std::int32_t, std::vector<ListedCompany>> pending;
     for (const JournalRecord& r : records) {
         const auto& f = r.fields;
         bool understood = false;
@@ -132,6 +132,29 @@ HarvestReplay replay_records(const std::vector<JournalRecord>& records) {
         if (r.kind != "search") replay.finished = false;
     }
     return replay;
+}
+
+}  // namespace lanyi
+
+namespace lanyi {
+
+std::optional<ResumePoint> resume_point(const HarvestReplay& replay, bool retry_failed) {
+    if (!replay.search) return std::nullopt;
+    ResumePoint point;
+    point.keyword = replay.search->keyword;
+    point.region = replay.search->region;
+    point.filter = replay.search->filter;
+    point.pages = replay.search->pages;
+    point.total = replay.search->total;
+    for (const auto& [page, done] : replay.pages) {
+        if (retry_failed && done.failure) continue;
+        point.pages_done[page] = DonePage{done.rows, done.counts, done.failure.has_value()};
+    }
+    for (const auto& [id, done] : replay.contacts) {
+        if (retry_failed && done.failure) continue;
+        point.companies_done[id.str()] = DoneCompany{done.result, done.failure.has_value()};
+    }
+    return point;
 }
 
 }  // namespace lanyi

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "journal/record_file.h"
+#include "ui/harvest_record.h"
 #include "text/gbk_text.h"
 
 namespace lanyi {
@@ -40,28 +41,8 @@ struct JournalSearch {
     friend bool operator==(const JournalSearch&, const JournalSearch&) = default;
 };
 
-// What one result page added to the search's counters.
-struct PageCounts {
-    std::int32_t processed = 0, filtered = 0, valid = 0, duplicates = 0, known = 0;
-    friend bool operator==(const PageCounts&, const PageCounts&) = default;
-};
-
-struct JournalRow {
-    GbkText id, name;
-    friend bool operator==(const JournalRow&, const JournalRow&) = default;
-};
-
-inline constexpr int kContactCells = 7;
-using ContactCells = std::array<GbkText, kContactCells>;
-
-struct ContactResult {
-    bool valid = false;  // filled; otherwise cleared for a missing required field
-    ContactCells cells;  // columns 3-9 as written to the row (empty when cleared)
-    friend bool operator==(const ContactResult&, const ContactResult&) = default;
-};
-
 JournalRecord search_record(const JournalSearch& search);
-JournalRecord row_record(std::int32_t page, const JournalRow& row);
+JournalRecord row_record(std::int32_t page, const ListedCompany& row);
 JournalRecord page_record(std::int32_t page, const PageCounts& counts);
 JournalRecord contact_record(const GbkText& id, const ContactResult& result);
 JournalRecord page_failed_record(std::int32_t page, const GbkText& reason);
@@ -70,7 +51,7 @@ JournalRecord finished_record();
 
 struct ReplayedPage {
     PageCounts counts;
-    std::vector<JournalRow> rows;
+    std::vector<ListedCompany> rows;
     std::optional<GbkText> failure;  // the reason, when the page failed
 };
 
@@ -91,5 +72,10 @@ struct HarvestReplay {
 };
 
 HarvestReplay replay_records(const std::vector<JournalRecord>& records);
+
+// Where a harvest that goes on from this replay starts: every page and
+// company the journal holds, less those that failed when `retry_failed`.
+// Nothing when the journal holds no search.
+std::optional<ResumePoint> resume_point(const HarvestReplay& replay, bool retry_failed);
 
 }  // namespace lanyi

@@ -38,8 +38,8 @@ TEST(HarvestRecords, ReplayKeepsTheLatestAttemptOfEachPageAndCompany) {
     ASSERT_TRUE(replay.search);
     EXPECT_EQ(*replay.search, kSearch);
     ASSERT_EQ(replay.pages.size(), 2u);
-    EXPECT_EQ(replay.pages.at(1).rows, (std::vector<JournalRow>{{GbkText("a"), GbkText("A")}}));
-    EXPECT_EQ(replay.pages.at(2).rows, (std::vector<JournalRow>{{GbkText("b"), GbkText("B")}}));
+    EXPECT_EQ(replay.pages.at(1).rows, (std::vector<ListedCompany>{{GbkText("a"), GbkText("A")}}));
+    EXPECT_EQ(replay.pages.at(2).rows, (std::vector<ListedCompany>{{GbkText("b"), GbkText("B")}}));
     EXPECT_EQ(replay.pages.at(2).counts, twenty);
     EXPECT_FALSE(replay.pages.at(2).failure);
     EXPECT_EQ(replay.contacts.at(GbkText("a")).result, filled("Li"));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "journal/append_file.h"
+#include "journal/journal_recorder.h"
 #include "journal/journal_writer.h"
 
 namespace lanyi {
@@ -100,6 +101,55 @@ TEST_F(JournalFile, ReopenedJournalDropsTheTornTailAndGoesOn) {
 TEST_F(JournalFile, NoJournalWhereNoFileCanBeMade) {
     EXPECT_FALSE(JournalWriter::create((folder_ / "missing" / "x.journal").string()));
     EXPECT_FALSE(JournalWriter::reopen((folder_ / "absent.journal").string(), kJournalMagic.size()));
+}
+
+// The recorder's calls, read back as where the harvest stood: a plain resume
+// takes failed pages and companies as done, a retry leaves them to fetch.
+TEST_F(JournalFile, RecordedHarvestReadsBackAsItsResumePoint) {
+    ContactResult filled;
+    filled.valid = true;
+    filled.cells[0] = GbkText("Li");
+    {
+        auto recorder = create_journal(path_);
+        ASSERT_TRUE(recorder);
+        recorder->searched(GbkText("led"), GbkText("gz"), GbkText("x"), 2, 30);
+        recorder->page_done(1, {{GbkText("a"), GbkText("A")}, {GbkText("b"), GbkText("B")}}, {20, 0, 2, 1, 0},
+                            GbkText());
+        recorder->page_done(2, {}, {20, 0, 0, 0, 0}, GbkText("HTTP 500"));
+        recorder->company_done(GbkText("a"), filled, GbkText());
+        recorder->company_done(GbkText("b"), ContactResult{}, GbkText("no answer"));
+    }
+    const auto read = read_journal(path_);
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->damaged_tail);
+    EXPECT_FALSE(read->replay.finished);
+
+    const auto resume = resume_point(read->replay, false);
+    ASSERT_TRUE(resume);
+    EXPECT_EQ(resume->keyword, GbkText("led"));
+    EXPECT_EQ(resume->filter, GbkText("x"));
+    EXPECT_EQ(resume->pages, 2);
+    EXPECT_EQ(resume->total, 30);
+    ASSERT_EQ(resume->pages_done.size(), 2u);
+    EXPECT_EQ(resume->pages_done.at(1).listed.size(), 2u);
+    EXPECT_EQ(resume->pages_done.at(1).counts, (PageCounts{20, 0, 2, 1, 0}));
+    EXPECT_TRUE(resume->pages_done.at(2).failed);
+    EXPECT_EQ(resume->companies_done.at("a").result, filled);
+    EXPECT_TRUE(resume->companies_done.at("b").failed);
+
+    const auto retry = resume_point(read->replay, true);
+    ASSERT_TRUE(retry);
+    EXPECT_EQ(retry->pages_done.count(2), 0u);
+    EXPECT_EQ(retry->companies_done.count("b"), 0u);
+    EXPECT_EQ(retry->companies_done.size(), 1u);
+
+    auto recorder = continue_journal(path_, *read);
+    ASSERT_TRUE(recorder);
+    recorder->finished();
+    recorder.reset();
+    EXPECT_TRUE(read_journal(path_)->replay.finished);
+    EXPECT_FALSE(read_journal((folder_ / "absent").string()));
+    EXPECT_FALSE(resume_point(HarvestReplay{}, false));
 }
 
 }  // namespace
