@@ -116,10 +116,10 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     printer.finish();
 
     // How much the network cost, before the summary lines.
-    const FetchStats fetched = network.fetcher().stats();
+    const FetchStats fetched = network.stats();
     const auto print_fetch_line = [&] {
         out << "fetch: requests=" << fetched.requests << " failed=" << fetched.failed
-            << " retried=" << fetched.retried << "\n";
+            << " retried=" << fetched.retried << " throttled=" << fetched.throttled << "\n";
     };
 
     static const GbkText no_results = gbk("没有采集结果");

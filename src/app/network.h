@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "fetch/curl_fetcher.h"
+#include "fetch/paced_fetcher.h"
 
 namespace lanyi {
 
@@ -19,14 +20,18 @@ public:
     explicit Network(const CommandLine& cmd);
     ~Network();
 
-    CurlFetcher& fetcher() { return fetcher_; }
+    // What the harvest fetches through: the pace over the HTTP fetcher.
+    PageFetcher& fetcher() { return paced_; }
+    FetchStats stats() const;
     // Empty when set up; otherwise why the demo site could not start.
     const std::string& error() const { return error_; }
-    void abort() { fetcher_.abort(); }
+    void abort();
 
 private:
     std::unique_ptr<DemoSite> demo_;
     CurlFetcher fetcher_;
+    SteadyPaceClock clock_;
+    PacedFetcher paced_;
     std::string error_;
 };
 
