@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "export/export_format.h"
 #include "fetch/fetch.h"
 
 namespace lanyi {
@@ -73,10 +74,11 @@ const char* usage_text() {
            "                  [--threads N] [--timeout S] [--require LIST]\n"
            "                  [--no-swap] [--no-strong-mobile] [--proxy HOST:PORT]\n"
            "                  [--search-host HOST] [--shop-suffix SUFFIX] [--demo]\n"
-           "                  [--rate N] [--known FILE.csv]... --out FILE.csv\n"
-           "      harvest without a window and write the list to FILE.csv\n"
-           "  lanyi-harvester --headless (--resume | --retry-failed) [options] --out FILE.csv\n"
-           "      go on with the harvest whose journal is FILE.csv.journal\n"
+           "                  [--format csv-gbk|csv-utf8|xlsx] [--rate N] [--known FILE.csv]...\n"
+           "                  --out FILE\n"
+           "      harvest without a window and write the list to FILE\n"
+           "  lanyi-harvester --headless (--resume | --retry-failed) [options] --out FILE\n"
+           "      go on with the harvest whose journal is FILE.journal\n"
            "  lanyi-harvester --demo-site [--port N] [--seed N] [--companies N]\n"
            "                  [--latency-ms N] [fault options]\n"
            "      serve the demo directory site on 127.0.0.1\n"
@@ -87,7 +89,10 @@ const char* usage_text() {
            "  --keyword K     the search keyword (关键字)\n"
            "  --region R      the region, as 广东省:广州市 (地址)\n"
            "  --filter F      drop the companies whose name holds F (过滤字)\n"
-           "  --out FILE.csv  where the harvested list is written (GBK)\n"
+           "  --out FILE      where the harvested list is written\n"
+           "  --format F      the type of FILE: csv-gbk (default, CSV in GBK), csv-utf8\n"
+           "                  (CSV in UTF-8 with a byte-order mark, for spreadsheets outside\n"
+           "                  a Chinese locale) or xlsx (an Excel workbook of text cells)\n"
            "  --demo          harvest from the built-in demo site (no internet needed)\n"
            "  --threads N     worker threads, 1 to 50 (default 10)\n"
            "  --timeout S     fetch time-out of the company search, 1 to 3600 whole seconds\n"
@@ -110,7 +115,7 @@ const char* usage_text() {
            "  0  done\n"
            "  1  the search found no results (--headless), or the demo site cannot listen\n"
            "  2  bad usage\n"
-           "  3  the CSV cannot be written (--headless), or the window cannot be opened\n"
+           "  3  the file cannot be written (--headless), or the window cannot be opened\n";
            "  4  interrupted by SIGINT or SIGTERM (--headless): the journal keeps what was\n"
            "     done and the list so far is written; --resume goes on\n"
            "  5  nothing to resume: no readable journal beside --out, or one for other inputs\n";
@@ -130,7 +135,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
         return result;
     }
 
-    bool have_keyword = false, have_region = false;
+    bool have_keyword = false, have_region = false, have_format = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& into) -> bool {
@@ -161,8 +166,8 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
             return fail("--demo-site must come first");
         } else if (a == "--keyword" || a == "--region" || a == "--filter" || a == "--threads" ||
                    a == "--timeout" || a == "--require" || a == "--proxy" ||
-                   a == "--search-host" || a == "--shop-suffix" || a == "--out" || a == "--rate" ||
-                   a == "--known") {
+                   a == "--search-host" || a == "--shop-suffix" || a == "--out" || a == "--format" ||
+                   a == "--rate" || a == "--known") {
             if (!value(v)) return fail(a + " needs a value");
             if (a == "--keyword") cmd.keyword = v, have_keyword = true;
             else if (a == "--region") cmd.region = v, have_region = true;
@@ -193,6 +198,11 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
                 if (v.size() < 2 || v[0] != '.' || v.find_first_of("/ ") != std::string::npos)
                     return fail("--shop-suffix: '" + v + "' must be a host suffix beginning with a dot");
                 cmd.shop_suffix = v;
+            } else if (a == "--format") {
+                const auto format = export_format_named(v);
+                if (!format) return fail("--format: '" + v + "' is not csv-gbk, csv-utf8 or xlsx");
+                cmd.format = *format;
+                have_format = true;
             } else {
                 cmd.out = v;
             }
@@ -206,12 +216,13 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
         if (from_journal && !cmd.journal) return fail("--no-journal leaves nothing to resume");
         if (!have_keyword && !from_journal) return fail("--headless needs --keyword");
         if (!have_region && !from_journal) return fail("--headless needs --region");
-        if (cmd.out.empty()) return fail("--headless needs --out FILE.csv");
+        if (cmd.out.empty()) return fail("--headless needs --out FILE");
     } else if (cmd.mode == RunMode::Window) {
         const char* headless_only = !cmd.out.empty()        ? "--out"
                                     : have_keyword          ? "--keyword"
                                     : have_region           ? "--region"
                                     : !cmd.filter.empty()   ? "--filter"
+                                    : have_format           ? "--format"
                                     : cmd.resume            ? "--resume"
                                     : cmd.retry_failed      ? "--retry-failed"
                                     : !cmd.journal          ? "--no-journal"

@@ -6,10 +6,11 @@
 //   lanyi-harvester --headless --keyword K --region R [--filter F] [--threads N]
 //                   [--timeout S] [--require LIST] [--no-swap] [--no-strong-mobile]
 //                   [--proxy HOST:PORT] [--search-host HOST] [--shop-suffix SUFFIX]
-//                   [--demo] [--rate N] [--known FILE.csv]... --out FILE.csv
-//   lanyi-harvester --headless (--resume | --retry-failed) [options] --out FILE.csv
+//                   [--demo] [--format csv-gbk|csv-utf8|xlsx] [--rate N]
+//                   [--known FILE.csv]... --out FILE
+//   lanyi-harvester --headless (--resume | --retry-failed) [options] --out FILE
 //       runs the whole harvest without a window; or goes on with the one
-//       whose journal sits beside FILE.csv.
+//       whose journal sits beside FILE.
 //   lanyi-harvester --demo-site [demo site options]
 //       serves the demo directory site on loopback.
 //   lanyi-harvester --help | --version
@@ -20,6 +21,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "ui/window.h"
 
 namespace lanyi {
 
@@ -44,6 +47,7 @@ struct CommandLine {
     std::string proxy;
     std::optional<std::string> search_host, shop_suffix;
     std::string out;
+    ExportFormat format = ExportFormat::CsvGbk;  // of the file written to `out`
     std::optional<double> rate;      // requests per second to the site; none: no cap
     std::vector<std::string> known;  // earlier exports whose companies are skipped
     bool resume = false;             // go on with the journal beside `out`

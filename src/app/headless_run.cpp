@@ -74,6 +74,7 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     window.set_question_policy([](const GbkText&, const GbkText&) { return true; });
     // A write that fails anyway is reported once; there is nobody to choose again.
     window.set_save_paths({cmd.out});
+    harvest.export_format.store(cmd.format);
 
     std::mutex summary_mutex;
     std::optional<Snapshot> search_end, contacts_end;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "export/csv.h"
+#include "export/export_format.h"
 #include "text/text_ops.h"
 
 namespace lanyi {
@@ -49,7 +50,7 @@ GbkText proposed_file_name(const SearchInputs& inputs) {
     return gbk_concat(inputs.keyword, dash, inputs.region, dash, inputs.filter, extension);
 }
 
-OutputStatus write_csv_file(const ResultList& list, const std::string& path) {
+OutputStatus write_csv_file(const ResultList& list, const std::string& path, ExportFormat format) {
     const OutputTarget target = check_output_path(path);
     if (!target.status.ok()) return target.status;
     std::string temp;
@@ -70,7 +71,7 @@ OutputStatus write_csv_file(const ResultList& list, const std::string& path) {
     // file stays theirs, which is no reason to fail.
     if (target.owner) (void)!::fchown(fd, *target.owner, *target.group);
     bool written = step(!target.mode || ::fchmod(fd, *target.mode) == 0) &&
-                   step(write_csv_text(list, [fd](std::string_view piece) { return write_all(fd, piece); })) &&
+                   step(write_export(list, format, [fd](std::string_view piece) { return write_all(fd, piece); })) &&
                    step(::fsync(fd) == 0);
     written = step(::close(fd) == 0) && written;
     written = written && step(std::rename(temp.c_str(), target.path.c_str()) == 0);
@@ -93,7 +94,7 @@ bool export_csv(Harvest& harvest) {
     for (;;) {
         const auto path = harvest.window.choose_save_path(name, folder);
         if (!path) return false;
-        const OutputStatus status = write_csv_file(list, *path);
+        const OutputStatus status = write_csv_file(list, *path, harvest.export_format.load());
         if (status.ok()) return true;
         harvest.window.show_message(gbk_concat(not_saved, output_problem_text(status)), caption);
     }

@@ -25,18 +25,20 @@ std::string desktop_folder();
 // means home + "/.config").
 std::string desktop_folder(const std::string& home, const std::string& config_home);
 
-// Writes the list's CSV text as GBK bytes without a byte-order mark, to a
-// path check_output_path accepts (a link's target for a symbolic link). The
-// file is replaced whole or left as it was: the text goes to a temporary file
+// Writes the list as a file of the given type (export_format.h; by default
+// its CSV text as GBK bytes without a byte-order mark), to a path
+// check_output_path accepts (a link's target for a symbolic link). The file
+// is replaced whole or left as it was: the bytes go to a temporary file
 // beside it, which is then renamed over it; a replaced file keeps its
 // permission bits and, where the system allows it, its owner. Says why when
 // nothing was written.
-OutputStatus write_csv_file(const ResultList& list, const std::string& path);
+OutputStatus write_csv_file(const ResultList& list, const std::string& path,
+                            ExportFormat format = ExportFormat::CsvGbk);
 
 // Nothing when the list is empty or the dialog is cancelled; otherwise writes
-// the file the user chose. When that fails it shows the reason and offers the
-// dialog again, until a file is written or the user cancels. True when a file
-// was written.
+// the file the user chose, of the harvest's export type. When that fails it
+// shows the reason and offers the dialog again, until a file is written or
+// the user cancels. True when a file was written.
 bool export_csv(Harvest& harvest);
 
 }  // namespace lanyi

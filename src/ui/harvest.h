@@ -78,6 +78,8 @@ public:
     std::atomic<std::int32_t> timeout_seconds{10};
     std::atomic<std::uint32_t> start_tick{0};
     std::atomic<std::int32_t> completion_guard{0};
+    // The type the export writes; the headless run sets it from the command line.
+    std::atomic<ExportFormat> export_format{ExportFormat::CsvGbk};
 
     ResultList& list() { return window.list(); }
 

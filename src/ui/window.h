@@ -39,6 +39,10 @@ enum class Button { StartCompanies, StartContacts, Stop, ClearAll, ClearContacts
 
 inline constexpr int kStatusParts = 10;
 
+// The file types the list can be exported as (export/export_format.h has their
+// names and writers).
+enum class ExportFormat { CsvGbk, CsvUtf8, Xlsx };
+
 // What the window tells the harvest. Called on the window's own thread (the
 // GUI thread for the Qt window; the caller's thread for the headless one).
 class WindowEvents {

@@ -24,7 +24,7 @@ TEST(CommandLine, HeadlessRunTakesEveryOption) {
     const auto parsed = parse_command_line(split_args(
         "--headless --keyword led --region 广东省:广州市 --filter 贸易 --threads 50 --timeout 7 "
         "--require mobile,qq,address --no-swap --no-strong-mobile --proxy 127.0.0.1:3128 "
-        "--search-host s.example.test --shop-suffix .shop.example.test --demo --out a.csv"));
+        "--search-host s.example.test --shop-suffix .shop.example.test --demo --format xlsx --out a.xlsx"));
     ASSERT_TRUE(parsed.command) << parsed.error;
     const CommandLine& c = *parsed.command;
     EXPECT_EQ(c.mode, RunMode::Headless);
@@ -41,7 +41,8 @@ TEST(CommandLine, HeadlessRunTakesEveryOption) {
     EXPECT_EQ(c.search_host, "s.example.test");
     EXPECT_EQ(c.shop_suffix, ".shop.example.test");
     EXPECT_TRUE(c.demo);
-    EXPECT_EQ(c.out, "a.csv");
+    EXPECT_EQ(c.out, "a.xlsx");
+    EXPECT_EQ(c.format, ExportFormat::Xlsx);
 }
 
 TEST(CommandLine, DefaultsAndModes) {
@@ -70,6 +71,10 @@ TEST(CommandLine, DefaultsAndModes) {
     EXPECT_TRUE(plain.command->strong_mobile);
     EXPECT_FALSE(plain.command->threads);  // the box keeps its own "10"
     EXPECT_FALSE(plain.command->demo);
+    EXPECT_EQ(plain.command->format, ExportFormat::CsvGbk);
+    const auto utf8 = parse_command_line(split_args("--headless --keyword k --region r --out x.csv --format csv-utf8"));
+    ASSERT_TRUE(utf8.command) << utf8.error;
+    EXPECT_EQ(utf8.command->format, ExportFormat::CsvUtf8);
 }
 
 TEST(CommandLine, PaceKnownListsAndJournal) {
@@ -133,6 +138,9 @@ TEST(CommandLine, BadUsageNamesTheOption) {
         {"--headless --keyword k --region r --out x.csv --search-host a/b", "--search-host"},
         {"--keyword k", "--keyword"},
         {"--out x.csv", "--out"},
+        {"--format xlsx", "--format"},
+        {"--headless --keyword k --region r --out x.csv --format xls", "--format"},
+        {"--headless --keyword k --region r --out x.csv --format", "--format"},
         {"--demo --demo-site", "--demo-site"},
         {"--headless --keyword k --region r --out x.csv --rate 0", "--rate"},
         {"--headless --keyword k --region r --out x.csv --rate -2", "--rate"},

@@ -10,6 +10,7 @@
 
 #include "app/headless_run.h"
 #include "demo_harvest.h"
+#include "export_check.h"
 #include "text/code_page.h"
 
 namespace lanyi {
@@ -160,6 +161,32 @@ TEST_F(HeadlessHarvest, UnwritableFileIsAnErrorNotSuccess) {
     std::ifstream kept(scratch_.file("read-only.csv"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
     EXPECT_EQ(fs::status(scratch_.file("read-only.csv")).permissions(), fs::perms::owner_read);
+}
+
+// One harvest written as each file type (one thread keeps the site's order in
+// every run): the UTF-8 CSV is the GBK one's text after a byte-order mark, and
+// the workbook's cells read back as the CSV's.
+TEST_F(HeadlessHarvest, EveryFileTypeHoldsTheSameList) {
+    start_site(45);
+    const auto write = [&](ExportFormat format, const std::string& name) {
+        CommandLine cmd = command(name);
+        cmd.threads = "1";
+        cmd.format = format;
+        std::ostringstream out;
+        EXPECT_EQ(run_headless(cmd, out, nullptr), 0) << out.str();
+        std::ifstream file(cmd.out, std::ios::binary);
+        return std::make_pair(cmd.out, std::string(std::istreambuf_iterator<char>(file), {}));
+    };
+    const auto [gbk_path, gbk_bytes] = write(ExportFormat::CsvGbk, "list.csv");
+    const auto [utf8_path, utf8_bytes] = write(ExportFormat::CsvUtf8, "list-utf8.csv");
+    const auto [xlsx_path, xlsx_bytes] = write(ExportFormat::Xlsx, "list.xlsx");
+    ASSERT_NE(gbk_bytes.find("\r\n"), std::string::npos);
+    EXPECT_EQ(utf8_bytes, "\xEF\xBB\xBF" + gbk_to_utf8(GbkText(gbk_bytes)));
+    EXPECT_EQ(xlsx_bytes.substr(0, 4), std::string("PK\x03\x04"));
+
+    const auto check = check_exports(gbk_path, utf8_path, xlsx_path);
+    if (!check.ran) GTEST_SKIP() << kNoOpenpyxl;
+    EXPECT_TRUE(check.passed) << check.output;
 }
 
 }  // namespace

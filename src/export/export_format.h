@@ -1,0 +1,41 @@
+// What each export file type is called and how its bytes are made.
+//
+//   csv-gbk   "CSV (GBK)"       the CSV text as GBK bytes, no byte-order mark
+//   csv-utf8  "CSV UTF-8"       the same text as UTF-8 after a byte-order mark,
+//                               which spreadsheets outside a Chinese locale need
+//   xlsx      "Excel 工作簿"    a workbook of text cells (xlsx.h)
+//
+// Pure functions; the list is read under its own lock a block of rows at a time.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "text/gbk_text.h"
+#include "ui/result_list.h"
+#include "ui/window.h"
+
+namespace lanyi {
+
+inline constexpr ExportFormat kExportFormats[] = {ExportFormat::CsvGbk, ExportFormat::CsvUtf8,
+                                                  ExportFormat::Xlsx};
+
+struct ExportFormatInfo {
+    std::string_view name;       // on the command line: "csv-utf8"
+    std::string_view label;      // UTF-8, as the save dialog lists it: "CSV UTF-8"
+    std::string_view extension;  // with its dot: ".csv"
+};
+
+const ExportFormatInfo& export_format_info(ExportFormat format);
+// The format the command line calls `name`; nothing for an unknown name.
+std::optional<ExportFormat> export_format_named(std::string_view name);
+// A save dialog's file type: the label and the pattern, "Excel 工作簿 (*.xlsx)".
+GbkText export_file_type(ExportFormat format);
+
+// The file's bytes, handed to `write` piece by piece (nothing for a CSV of a
+// list without rows); stops and returns false as soon as `write` does or the
+// format cannot hold the list.
+bool write_export(const ResultList& list, ExportFormat format, const std::function<bool(std::string_view)>& write);
+
+}  // namespace lanyi
