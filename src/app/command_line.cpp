@@ -107,7 +107,7 @@ const char* usage_text() {
            "                  export a finished one again; keyword, region and filter\n"
            "                  come from the journal\n"
            "  --retry-failed  the same, fetching again the pages that failed\n"
-           "  --no-journal    keep no journal beside FILE.csv (nothing to resume later)\n"
+           "  --no-journal    keep no journal beside FILE (nothing to resume later)\n"
            "  --proxy H:P     send every fetch through this HTTP proxy\n"
            "  --search-host H, --shop-suffix .S   where the directory site lives\n"
            "\n"
@@ -115,7 +115,7 @@ const char* usage_text() {
            "  0  done\n"
            "  1  the search found no results (--headless), or the demo site cannot listen\n"
            "  2  bad usage\n"
-           "  3  the file cannot be written (--headless), or the window cannot be opened\n";
+           "  3  the file cannot be written (--headless), or the window cannot be opened\n"
            "  4  interrupted by SIGINT or SIGTERM (--headless): the journal keeps what was\n"
            "     done and the list so far is written; --resume goes on\n"
            "  5  nothing to resume: no readable journal beside --out, or one for other inputs\n";

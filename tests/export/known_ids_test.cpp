@@ -34,7 +34,7 @@ TEST_F(KnownIds, IdsOfOurOwnExportReadBack) {
     for (const char* id : {"hua-guang", "-dash", "=x", "a,b", "q\"uote", "7"}) list.append_company(GbkText(id), gbk("公司"));
     list.append_company(GbkText(), gbk("没有号"));
     const std::string path = (folder_ / "earlier.csv").string();
-    ASSERT_TRUE(write_csv_file(list, path));
+    ASSERT_TRUE(write_csv_file(list, path).ok());
 
     std::unordered_set<std::string> ids{"kept-from-before"};
     std::string error;
