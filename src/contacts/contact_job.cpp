@@ -6,6 +6,7 @@
 #include "contacts/extract_contacts.h"
 #include "contacts/phase_stamp.h"
 #include "export/export_csv.h"
+#include "fetch/reply_headers.h"
 #include "text/text_ops.h"
 #include "ui/harvest_control.h"
 #include "ui/list_upkeep.h"
@@ -77,6 +78,7 @@ void start_contact_collection(Harvest& harvest) {
     harvest.counters.valid.store(0);
     harvest.state.store(kRunning);
     harvest.counters.filtered.store(0);
+    harvest.counters.failed_companies.store(0);
     harvest.counters.total.store(rows);
     window.set_status_part(kElapsedPart, starting_text());
 
@@ -94,13 +96,34 @@ void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a) 
     // A filled row is skipped, and so is one that is gone: neither is counted.
     if (list.index_of(entry.row) < 0 || !list.get_cell(entry.row, kColContact).empty()) return;
 
+    const HarvestRecordKeeping keeping = harvest.record_keeping();
+    if (keeping.resume) {
+        const auto done = keeping.resume->companies_done.find(entry.id.str());
+        if (done != keeping.resume->companies_done.end()) {
+            apply_contact_result(harvest, done->second.result, entry.row);
+            if (done->second.failed) harvest.counters.failed_companies.fetch_add(1);
+            harvest.counters.processed.fetch_add(1);
+            refresh_status(harvest);
+            return;
+        }
+    }
+
     GbkText page;
+    std::string failure;
     if (is_valid_company_id(entry.id)) {
         FetchRequest request;
         request.url = company_page_url(harvest.site, entry.id);
-        page = bytes_to_gbk(fetch_page(harvest.fetcher, request).body);
+        request.want_raw_headers = true;
+        const FetchResult result = fetch_page(harvest.fetcher, request);
+        failure = fetch_failure(result.raw_headers.view(), result.body.empty());
+        page = bytes_to_gbk(result.body);
     }
-    extract_contacts(harvest, page, entry.row);
+    const ContactResult result = extract_contacts(harvest, page, entry.row);
+    if (!failure.empty()) harvest.counters.failed_companies.fetch_add(1);
+    // Recorded only while the phase runs: a fetch a Stop cut short is not a
+    // failure of the site, and a resumed harvest fetches it again.
+    if (keeping.recorder && !entry.id.empty() && harvest.state.load() == kRunning)
+        keeping.recorder->company_done(entry.id, result, GbkText(failure));
     harvest.counters.processed.fetch_add(1);
     refresh_status(harvest);
     item_timer_check(harvest);

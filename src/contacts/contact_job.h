@@ -32,7 +32,9 @@ void start_contact_collection(Harvest& harvest);
 
 // The job for 1-based row number a of the given table (or of the harvest's
 // current table). A row whose contact is already filled is skipped and not
-// counted.
+// counted. A company the harvest resumes from gets its recorded result
+// without a fetch; any other goes to the harvest's recorder, with why its
+// page failed when the fetch gave none or an HTTP error.
 void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a);
 void contact_job(Harvest& harvest, std::int32_t a);
 

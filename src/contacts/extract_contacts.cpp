@@ -104,22 +104,30 @@ bool clear_row(ResultList& list, RowKey row) {
     return list.set_cells(row, 0, std::vector<GbkText>(kColumnCount));
 }
 
-void extract_contacts(Harvest& harvest, const GbkText& page, RowKey row) {
+ContactResult extract_contacts(Harvest& harvest, const GbkText& page, RowKey row) {
     Window& window = harvest.window;
     ContactFields f = extract_fields(page);
     const bool swap = window.is_checked(CheckBox::SwapNumbers);
     const bool strong = window.is_checked(CheckBox::StrongMobile);
     apply_number_rules(f, swap, strong);
 
-    if (missing_required_field(f, window)) {
+    ContactResult result;
+    if (!missing_required_field(f, window)) {
+        result.valid = true;
+        const auto columns = f.columns();
+        for (int i = 0; i < kContactCells; ++i) result.cells[i] = without_crlf(columns[i]);
+    }
+    apply_contact_result(harvest, result, row);
+    return result;
+}
+
+void apply_contact_result(Harvest& harvest, const ContactResult& result, RowKey row) {
+    if (!result.valid) {
         clear_row(harvest.list(), row);
         harvest.counters.filtered.fetch_add(1);
         return;
     }
-    std::vector<GbkText> cells;
-    cells.reserve(7);
-    for (const GbkText& value : f.columns()) cells.push_back(without_crlf(value));
-    harvest.list().set_cells(row, kColContact, cells);
+    harvest.list().set_cells(row, kColContact, std::vector<GbkText>(result.cells.begin(), result.cells.end()));
     harvest.counters.valid.fetch_add(1);
 }
 

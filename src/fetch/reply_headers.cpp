@@ -50,6 +50,13 @@ std::optional<std::string_view> reply_header(std::string_view raw, std::string_v
     return std::nullopt;
 }
 
+std::string fetch_failure(std::string_view raw_headers, bool empty_body) {
+    const int status = reply_status(raw_headers);
+    if (empty_body) return status >= 400 ? "HTTP " + std::to_string(status) + ", no page" : "no answer";
+    if (status >= 400) return "HTTP " + std::to_string(status);
+    return {};
+}
+
 std::optional<int> retry_after_seconds(std::string_view raw) {
     const auto value = reply_header(raw, "Retry-After");
     if (!value || value->empty()) return std::nullopt;

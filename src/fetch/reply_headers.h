@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace lanyi {
@@ -14,6 +15,10 @@ int reply_status(std::string_view raw_headers);
 // The value of the first header of that name (any letter case), trimmed;
 // nothing when absent.
 std::optional<std::string_view> reply_header(std::string_view raw_headers, std::string_view name);
+
+// Why a fetch made with want_raw_headers gave no page: "no answer" for the
+// empty body, "HTTP n" for a status of 400 or more; empty when it gave one.
+std::string fetch_failure(std::string_view raw_headers, bool empty_body);
 
 // Retry-After as a number of seconds (its delta-seconds form); nothing when
 // absent or in any other form. Values past a day count as a day.

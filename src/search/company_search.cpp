@@ -68,6 +68,8 @@ void start_company_search(Harvest& harvest) {
     counters.total.store(0);
     counters.pages.store(0);
     counters.valid.store(0);  // filtered goes on from the last harvest
+    for (auto* count : {&counters.duplicates, &counters.known, &counters.failed_pages, &counters.failed_companies})
+        count->store(0);
     window.set_status_part(kElapsedPart, starting_text());
     harvest.jobs.start_thread([&harvest] { run_company_search(harvest); });
 }
@@ -81,10 +83,17 @@ void run_company_search(Harvest& harvest) {
     const SearchInputs inputs = harvest.inputs();
     const std::uint32_t tick = harvest.clock.tick_ms();
     harvest.start_tick.store(tick);
-    FetchRequest request;
-    request.url = search_url(harvest.site, inputs.keyword, inputs.region);
-    request.timeout_seconds = harvest.timeout_seconds.load();
-    const GbkText page = bytes_to_gbk(fetch_page(harvest.fetcher, request).body);
+    const HarvestRecordKeeping keeping = harvest.record_keeping();
+    // A resumed search has its totals already; the query is not sent again.
+    const bool resumed = keeping.resume && keeping.resume->keyword == inputs.keyword &&
+                         keeping.resume->region == inputs.region && keeping.resume->filter == inputs.filter;
+    GbkText page;
+    if (!resumed) {
+        FetchRequest request;
+        request.url = search_url(harvest.site, inputs.keyword, inputs.region);
+        request.timeout_seconds = harvest.timeout_seconds.load();
+        page = bytes_to_gbk(fetch_page(harvest.fetcher, request).body);
+    }
 
     // Stopped while the query was out: the harvest stays stopped. Stopped and
     // started again: the newer search goes on alone.
@@ -94,8 +103,8 @@ void run_company_search(Harvest& harvest) {
     }
     if (harvest.start_tick.load() != tick) return;
 
-    std::int32_t pages = total_from(page, pages_start, pages_end);
-    const std::int32_t total = total_from(page, total_start, total_end);
+    std::int32_t pages = resumed ? keeping.resume->pages : total_from(page, pages_start, pages_end);
+    const std::int32_t total = resumed ? keeping.resume->total : total_from(page, total_start, total_end);
     harvest.counters.pages.store(pages);
     harvest.counters.total.store(total);
     refresh_status(harvest);
@@ -110,6 +119,8 @@ void run_company_search(Harvest& harvest) {
     }
     pages = std::clamp(pages, 1, kMaxResultPages);
     harvest.counters.pages.store(pages);
+    if (resumed) replay_done_pages(harvest, *keeping.resume);
+    else if (keeping.recorder) keeping.recorder->searched(inputs.keyword, inputs.region, inputs.filter, pages, total);
     const std::int32_t workers = std::min(threads_box_value(harvest), pages);
     distribute_result_pages(harvest, pages, workers);
 }

@@ -31,8 +31,10 @@ GbkText result_page_url(const SiteConfig& site, const GbkText& keyword, const Gb
 // run_company_search on its own thread.
 void start_company_search(Harvest& harvest);
 
-// The first query: totals into the counters, then the result pages to the
-// workers; or, when the search found nothing, the end of the harvest,
+// The first query: totals into the counters (and to the harvest's recorder),
+// then the result pages to the workers. A harvest resumed for the same inputs
+// takes its totals from the resume point instead, with the pages it holds
+// listed again before the rest go out; or, when the search found nothing, the end of the harvest,
 // phase_ended(CompanySearch) and the message "没有采集结果". A harvest stopped
 // while the query was out stays stopped and distributes nothing.
 void run_company_search(Harvest& harvest);

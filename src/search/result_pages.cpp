@@ -1,21 +1,36 @@
 #include "search/result_pages.h"
 
+#include <algorithm>
+
 #include "contacts/contact_job.h"
 #include "contacts/phase_stamp.h"
 #include "search/company_search.h"
 #include "text/extract.h"
 #include "text/text_ops.h"
+#include "fetch/reply_headers.h"
 #include "ui/harvest_control.h"
 
 namespace lanyi {
 
 namespace {
 
-GbkText fetch_text(Harvest& harvest, const GbkText& url) {
+// The page's text; `failure` says why there was none (kept when already set).
+GbkText fetch_text(Harvest& harvest, const GbkText& url, std::string& failure) {
     FetchRequest request;
     request.url = url;
     request.timeout_seconds = harvest.timeout_seconds.load();
-    return bytes_to_gbk(fetch_page(harvest.fetcher, request).body);
+    request.want_raw_headers = true;
+    FetchResult result = fetch_page(harvest.fetcher, request);
+    if (failure.empty()) failure = fetch_failure(result.raw_headers.view(), result.body.empty());
+    return bytes_to_gbk(result.body);
+}
+
+void add_counts(HarvestCounters& counters, const PageCounts& counts) {
+    counters.processed.fetch_add(counts.processed);
+    counters.filtered.fetch_add(counts.filtered);
+    counters.valid.fetch_add(counts.valid);
+    counters.duplicates.fetch_add(counts.duplicates);
+    counters.known.fetch_add(counts.known);
 }
 
 void end_company_search(Harvest& harvest, const PhaseStamp& stamp) {
@@ -36,36 +51,72 @@ void end_company_search(Harvest& harvest, const PhaseStamp& stamp) {
 void result_page_job(Harvest& harvest, std::int32_t page) {
     static const GbkText fragment_start = gbk("发发在线");
     static const GbkText fragment_end = gbk("来澜驿做生意");
+    const HarvestRecordKeeping keeping = harvest.record_keeping();
+    // A page the record already holds was replayed before the pages went out.
+    if (keeping.resume && keeping.resume->pages_done.count(page)) return;
     const SearchInputs inputs = harvest.inputs();
     const SiteConfig& site = harvest.site;
 
+    std::string failure;
     const GbkText first =
-        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, false));
+        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, false), failure);
     const GbkText fragment = text_between(first, fragment_start, fragment_end);
     const GbkText second =
-        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, true));
+        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, true), failure);
 
     harvest.window.set_clipboard(fragment);
     item_timer_check(harvest);
-    harvest_company_blocks(harvest, fragment + second);
+    std::vector<ListedCompany> listed;
+    const PageCounts counts = harvest_company_blocks(harvest, fragment + second, &listed);
+    if (!failure.empty()) harvest.counters.failed_pages.fetch_add(1);
+    // A page that ends after a Stop is not recorded: its fetches may have
+    // been cut short by the Stop, and a resumed harvest fetches it again.
+    if (keeping.recorder && harvest.state.load() == kRunning)
+        keeping.recorder->page_done(page, listed, counts, GbkText(failure));
 }
 
-void harvest_company_blocks(Harvest& harvest, const GbkText& page) {
+PageCounts harvest_company_blocks(Harvest& harvest, const GbkText& page, std::vector<ListedCompany>* listed) {
     const ParsedPage parsed = parse_company_blocks(page, harvest.inputs().filter);
     HarvestCounters& counters = harvest.counters;
+    PageCounts counts;
     if (parsed.blocks.empty()) {
         counters.processed.fetch_add(parsed.processed);
-        return;
+        counts.processed = parsed.processed;
+        return counts;
     }
+    const auto known = harvest.record_keeping().known_ids;
     for (const CompanyBlock& block : parsed.blocks) {
-        if (block.named) counters.processed.fetch_add(1);
-        if (block.filtered) counters.filtered.fetch_add(1);
+        if (block.named) counters.processed.fetch_add(1), ++counts.processed;
+        if (block.filtered) counters.filtered.fetch_add(1), ++counts.filtered;
         if (block.has_row()) {
-            counters.valid.fetch_add(1);
-            harvest.list().append_company(block.id, block.name);
+            if (known && known->count(block.id.str())) {
+                counters.known.fetch_add(1);
+                ++counts.known;
+            } else if (harvest.list().append_new_company(block.id, block.name) == 0) {
+                counters.duplicates.fetch_add(1);
+                ++counts.duplicates;
+            } else {
+                counters.valid.fetch_add(1);
+                ++counts.valid;
+                if (listed) listed->push_back({block.id, block.name});
+            }
         }
         refresh_status(harvest);
     }
+    return counts;
+}
+
+void replay_done_pages(Harvest& harvest, const ResumePoint& resume) {
+    std::vector<std::int32_t> pages;
+    for (const auto& [page, done] : resume.pages_done) pages.push_back(page);
+    std::sort(pages.begin(), pages.end());
+    for (std::int32_t page : pages) {
+        const DonePage& done = resume.pages_done.at(page);
+        for (const ListedCompany& company : done.listed) harvest.list().append_new_company(company.id, company.name);
+        add_counts(harvest.counters, done.counts);
+        if (done.failed) harvest.counters.failed_pages.fetch_add(1);
+    }
+    refresh_status(harvest);
 }
 
 void distribute_result_pages(Harvest& harvest, std::int32_t pages, std::int32_t workers) {

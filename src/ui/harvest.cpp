@@ -30,4 +30,14 @@ void Harvest::set_company_ids(std::shared_ptr<const CompanyIdTable> table) {
     company_ids_ = std::move(table);
 }
 
+HarvestRecordKeeping Harvest::record_keeping() const {
+    std::lock_guard lock(mutex_);
+    return record_keeping_;
+}
+
+void Harvest::set_record_keeping(HarvestRecordKeeping keeping) {
+    std::lock_guard lock(mutex_);
+    record_keeping_ = std::move(keeping);
+}
+
 }  // namespace lanyi

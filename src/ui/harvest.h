@@ -15,12 +15,15 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/distributor.h"
 #include "fetch/fetch.h"
 #include "text/gbk_text.h"
 #include "ui/clock.h"
+#include "ui/harvest_record.h"
 #include "ui/result_list.h"
 #include "ui/window.h"
 
@@ -33,11 +36,24 @@ struct SiteConfig {
 };
 
 struct HarvestCounters {
+    // What a harvest left out or could not get, for the headless "harvest:"
+    // line: set to 0 when a search starts (failed_companies when the contact
+    // phase starts), never reset by a resumed page or company.
+    std::atomic<std::int32_t> duplicates{0}, known{0}, failed_pages{0}, failed_companies{0};
     std::atomic<std::int32_t> pages{0};
     std::atomic<std::int32_t> total{0};
     std::atomic<std::int32_t> processed{0};
     std::atomic<std::int32_t> filtered{0};
     std::atomic<std::int32_t> valid{0};
+};
+
+// What a harvest keeps a record of, where it starts from, and the companies
+// it leaves out; all optional. Set before a harvest starts, read by the
+// phases as they go (harvest_record.h).
+struct HarvestRecordKeeping {
+    std::shared_ptr<HarvestRecorder> recorder;
+    std::shared_ptr<const ResumePoint> resume;
+    std::shared_ptr<const std::unordered_set<std::string>> known_ids;
 };
 
 // keyword, filter word, region as captured when a company search starts.
@@ -100,9 +116,13 @@ public:
     std::shared_ptr<const CompanyIdTable> company_ids() const;
     void set_company_ids(std::shared_ptr<const CompanyIdTable> table);
 
+    HarvestRecordKeeping record_keeping() const;
+    void set_record_keeping(HarvestRecordKeeping keeping);
+
 private:
     mutable std::mutex mutex_;
     SearchInputs inputs_;
+    HarvestRecordKeeping record_keeping_;
     std::shared_ptr<const CompanyIdTable> company_ids_ = std::make_shared<CompanyIdTable>();
 
 public:

@@ -18,7 +18,7 @@
 
 #include "contacts/contact_job.h"
 #include "demo_harvest.h"
-#include "harvest/harvest.h"
+#include "ui/harvest.h"
 #include "journal/harvest_records.h"
 #include "search/company_search.h"
 #include "text/code_page.h"
@@ -254,7 +254,14 @@ TEST_F(DurableHarvest, RetryFailedFetchesOnlyWhatFailedOnceTheSiteHeals) {
                 if (faulted(request)) failed_pages.insert(p);
         for (const DemoCompany& company : directory.companies(utf8_to_gbk(kKeyword), utf8_to_gbk(kRegion)))
             if (faulted(company_request(company.id.str()))) failed_companies.insert(company.id.str());
-        if (!faulted(search_request()) && !failed_pages.empty() && !failed_companies.empty()) break;
+        // A company first seen on the retried page would meet its own first
+        // (faulting) attempt only then.
+        bool first_seen_clean = true;
+        for (int p : failed_pages)
+            for (const DemoCompany& company : directory.page(utf8_to_gbk(kKeyword), utf8_to_gbk(kRegion), p))
+                first_seen_clean = first_seen_clean && !failed_companies.count(company.id.str());
+        if (!faulted(search_request()) && !failed_pages.empty() && !failed_companies.empty() && first_seen_clean)
+            break;
     }
     ASSERT_FALSE(failed_pages.empty());
     start_site(options);
@@ -380,9 +387,15 @@ TEST_F(DurableHarvest, InterruptedRunsWriteWhatTheyHaveAndResume) {
             EXPECT_EQ(WEXITSTATUS(status), 4) << program.output();
             EXPECT_NE(program.output().find("harvest: "), std::string::npos) << program.output();
         }
-        const std::map<std::string, CsvRow> partial = exported(csv);
-        EXPECT_GT(partial.size(), 0u);
-        EXPECT_LT(partial.size(), predicted().size());
+        // The list as it stood: every company found so far, some with their contacts.
+        const std::map<std::string, CsvRow> partial = exported(csv), all = predicted();
+        std::size_t complete = 0;
+        for (const auto& [id, row] : partial) {
+            ASSERT_TRUE(all.count(id)) << id;
+            complete += all.at(id) == row;
+        }
+        EXPECT_GT(complete, 0u);
+        EXPECT_LT(complete, all.size());
         for (const auto& entry : std::filesystem::directory_iterator(scratch_.file("")))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 
