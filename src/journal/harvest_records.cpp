@@ -1,13 +1,12 @@
 #include "journal/harvest_records.h"
 
+#include <array>
 #include <charconv>
 #include <string>
 
 namespace lanyi {
 
 namespace {
-
-std::string number(std::int64_t value) { return std::to_string(value); }
 
 std::optional<std::int32_t> read_int(const std::string& text) {
     std::int32_t value = 0;
@@ -26,36 +25,57 @@ constexpr std::string_view kCompany = "company";
 constexpr std::string_view kValid = "valid";
 constexpr std::string_view kFiltered = "filtered";
 
+// A number as a field, its text held here.
+class Number {
+public:
+    explicit Number(std::int64_t value)
+        : size_(static_cast<std::size_t>(std::to_chars(text_, text_ + sizeof text_, value).ptr - text_)) {}
+    std::string_view view() const { return {text_, size_}; }
+
+private:
+    char text_[24];
+    std::size_t size_;
+};
+
 }  // namespace
 
-JournalRecord search_record(const JournalSearch& s) {
-    return {"search", {s.keyword.str(), s.region.str(), s.filter.str(), number(s.pages), number(s.total)}};
+void encode_search(const JournalSearch& s, std::string& out) {
+    const Number pages(s.pages), total(s.total);
+    const std::string_view fields[] = {s.keyword.view(), s.region.view(), s.filter.view(), pages.view(), total.view()};
+    encode_record("search", fields, out);
 }
 
-JournalRecord row_record(std::int32_t page, const ListedCompany& row) {
-    return {"row", {number(page), row.id.str(), row.name.str()}};
+void encode_row(std::int32_t page, const ListedCompany& row, std::string& out) {
+    const Number p(page);
+    const std::string_view fields[] = {p.view(), row.id.view(), row.name.view()};
+    encode_record("row", fields, out);
 }
 
-JournalRecord page_record(std::int32_t page, const PageCounts& c) {
-    return {"page", {number(page), number(c.processed), number(c.filtered), number(c.valid), number(c.duplicates),
-                     number(c.known)}};
+void encode_page(std::int32_t page, const PageCounts& c, std::string& out) {
+    const Number n[] = {Number(page), Number(c.processed), Number(c.filtered), Number(c.valid),
+                        Number(c.duplicates), Number(c.known)};
+    const std::string_view fields[] = {n[0].view(), n[1].view(), n[2].view(), n[3].view(), n[4].view(), n[5].view()};
+    encode_record("page", fields, out);
 }
 
-JournalRecord contact_record(const GbkText& id, const ContactResult& result) {
-    JournalRecord record{"contact", {id.str(), std::string(result.valid ? kValid : kFiltered)}};
-    for (const GbkText& cell : result.cells) record.fields.push_back(cell.str());
-    return record;
+void encode_contact(const GbkText& id, const ContactResult& result, std::string& out) {
+    std::array<std::string_view, 2 + kContactCells> fields{id.view(), result.valid ? kValid : kFiltered};
+    for (int i = 0; i < kContactCells; ++i) fields[2 + static_cast<std::size_t>(i)] = result.cells[i].view();
+    encode_record("contact", fields, out);
 }
 
-JournalRecord page_failed_record(std::int32_t page, const GbkText& reason) {
-    return {"failed", {std::string(kPage), number(page), reason.str()}};
+void encode_page_failed(std::int32_t page, const GbkText& reason, std::string& out) {
+    const Number p(page);
+    const std::string_view fields[] = {kPage, p.view(), reason.view()};
+    encode_record("failed", fields, out);
 }
 
-JournalRecord company_failed_record(const GbkText& id, const GbkText& reason) {
-    return {"failed", {std::string(kCompany), id.str(), reason.str()}};
+void encode_company_failed(const GbkText& id, const GbkText& reason, std::string& out) {
+    const std::string_view fields[] = {kCompany, id.view(), reason.view()};
+    encode_record("failed", fields, out);
 }
 
-JournalRecord finished_record() { return {"finished", {}}; }
+void encode_finished(std::string& out) { encode_record("finished", {}, out); }
 
 std::int32_t HarvestReplay::failed_pages() const {
     std::int32_t n = 0;

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "journal/record_file.h"
@@ -41,13 +42,14 @@ struct JournalSearch {
     friend bool operator==(const JournalSearch&, const JournalSearch&) = default;
 };
 
-JournalRecord search_record(const JournalSearch& search);
-JournalRecord row_record(std::int32_t page, const ListedCompany& row);
-JournalRecord page_record(std::int32_t page, const PageCounts& counts);
-JournalRecord contact_record(const GbkText& id, const ContactResult& result);
-JournalRecord page_failed_record(std::int32_t page, const GbkText& reason);
-JournalRecord company_failed_record(const GbkText& id, const GbkText& reason);
-JournalRecord finished_record();
+// Each appends one record's bytes to `out`.
+void encode_search(const JournalSearch& search, std::string& out);
+void encode_row(std::int32_t page, const ListedCompany& row, std::string& out);
+void encode_page(std::int32_t page, const PageCounts& counts, std::string& out);
+void encode_contact(const GbkText& id, const ContactResult& result, std::string& out);
+void encode_page_failed(std::int32_t page, const GbkText& reason, std::string& out);
+void encode_company_failed(const GbkText& id, const GbkText& reason, std::string& out);
+void encode_finished(std::string& out);
 
 struct ReplayedPage {
     PageCounts counts;

@@ -4,33 +4,47 @@
 
 namespace lanyi {
 
+namespace {
+
+// Each thread encodes its batches in one buffer of its own, used again.
+std::string& batch_buffer() {
+    thread_local std::string buffer;
+    buffer.clear();
+    return buffer;
+}
+
+}  // namespace
+
 JournalRecorder::JournalRecorder(std::unique_ptr<JournalWriter> writer) : writer_(std::move(writer)) {}
 
 void JournalRecorder::searched(const GbkText& keyword, const GbkText& region, const GbkText& filter,
                                std::int32_t pages, std::int32_t total) {
-    writer_->append(search_record({keyword, region, filter, pages, total}));
+    std::string& batch = batch_buffer();
+    encode_search({keyword, region, filter, pages, total}, batch);
+    writer_->append_encoded(batch);
 }
 
 void JournalRecorder::page_done(std::int32_t page, const std::vector<ListedCompany>& listed,
                                 const PageCounts& counts, const GbkText& failure) {
-    std::vector<JournalRecord> batch;
-    batch.reserve(listed.size() + 2);
-    for (const ListedCompany& company : listed) batch.push_back(row_record(page, company));
-    batch.push_back(page_record(page, counts));
-    if (!failure.empty()) batch.push_back(page_failed_record(page, failure));
-    writer_->append(batch);
+    std::string& batch = batch_buffer();
+    for (const ListedCompany& company : listed) encode_row(page, company, batch);
+    encode_page(page, counts, batch);
+    if (!failure.empty()) encode_page_failed(page, failure, batch);
+    writer_->append_encoded(batch);
 }
 
 void JournalRecorder::company_done(const GbkText& id, const ContactResult& result, const GbkText& failure) {
-    if (failure.empty()) {
-        writer_->append(contact_record(id, result));
-        return;
-    }
-    const JournalRecord batch[] = {contact_record(id, result), company_failed_record(id, failure)};
-    writer_->append(batch);
+    std::string& batch = batch_buffer();
+    encode_contact(id, result, batch);
+    if (!failure.empty()) encode_company_failed(id, failure, batch);
+    writer_->append_encoded(batch);
 }
 
-void JournalRecorder::finished() { writer_->append(finished_record()); }
+void JournalRecorder::finished() {
+    std::string& batch = batch_buffer();
+    encode_finished(batch);
+    writer_->append_encoded(batch);
+}
 
 std::optional<JournalRead> read_journal(const std::string& path) {
     std::string bytes;

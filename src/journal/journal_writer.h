@@ -1,18 +1,24 @@
 // JournalWriter: appends records to a journal file for the harvest's threads.
 //
-// Each append() is one batch (a result page with its rows, a company's
-// result with its failure): its records are encoded, then handed to the
-// system in one write, so a batch is in the file, whole, when append()
-// returns, and the death of the process loses nothing appended. A thread of
-// the writer's own puts the file on the disk (fdatasync) once per
-// `sync_period` while anything was written since the last time, so a crash of
-// the machine loses at most about that much.
+// append() adds a batch (a result page with its rows, a company's result
+// with its failure) whole to a buffer. The buffer goes to the system in one
+// write once its first batch is `write_delay` (5 ms) old: written by the
+// append that finds it so while batches keep coming, else by the writer's
+// own thread, which looks every `idle_write` (20 ms) while anything waits.
+// That thread also puts the file on the disk (fdatasync) once per
+// `sync_period` (1 s) when something was written since. So the death of the
+// process loses at most the last few milliseconds of batches, a crash of the
+// machine about the last second, and a torn write leaves a torn last record
+// only. Thousands of batches a second cost a few hundred writes and few
+// wake-ups.
 //
-// Threads: append() from any number of threads at once; one mutex orders
-// the writes. close() and the destructor on the owning thread, after the
-// appending threads are done. After a write error the writer stops writing
-// (a record after a torn one would never be read) and ok() turns false;
-// appends then do nothing. The harvest goes on without its journal.
+// Threads: append() from any number of threads at once. Two locks: one over
+// the buffer (held only to add to it or swap it out), one over the file
+// (held by whoever writes, so writes keep their order); the file lock is
+// always taken first. flush(), close() and the destructor on the owning
+// thread. After a write error the writer stops writing (a record after a torn
+// one would never be read) and ok() turns false; appends then do nothing.
+// The harvest goes on without its journal.
 #pragma once
 
 #include <atomic>
@@ -29,46 +35,63 @@
 
 namespace lanyi {
 
+struct JournalTiming {
+    std::chrono::milliseconds write_delay{5};
+    std::chrono::milliseconds idle_write{20};
+    std::chrono::milliseconds sync_period{1000};
+};
+
 class JournalWriter {
 public:
-    static constexpr std::chrono::milliseconds kDefaultSyncPeriod{1000};
-
     // A new journal at `path` (replacing any file there), starting with the
     // magic line. Nothing when the file cannot be made.
-    static std::unique_ptr<JournalWriter> create(const std::string& path,
-                                                 std::chrono::milliseconds sync_period = kDefaultSyncPeriod);
+    static std::unique_ptr<JournalWriter> create(const std::string& path, JournalTiming timing = {});
     // Appends to an existing journal after its first `good_bytes` bytes (a
     // torn tail is cut off first). Nothing when it cannot be opened.
     static std::unique_ptr<JournalWriter> reopen(const std::string& path, std::size_t good_bytes,
-                                                 std::chrono::milliseconds sync_period = kDefaultSyncPeriod);
+                                                 JournalTiming timing = {});
 
     ~JournalWriter();
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
     void append(std::span<const JournalRecord> batch);
+    // A batch already encoded (encode_record).
+    void append_encoded(std::string_view batch);
     void append(const JournalRecord& record) { append(std::span<const JournalRecord>(&record, 1)); }
 
-    // Syncs what was written and closes the file; later appends do nothing.
+    // Hands what was appended so far to the system now.
+    void flush();
+    // Writes and syncs what was appended, and closes the file; later appends
+    // do nothing.
     void close();
 
     bool ok() const { return ok_.load(); }
     std::int64_t batches() const { return batches_.load(); }
+    std::int64_t writes() const { return writes_.load(); }
 
 private:
-    explicit JournalWriter(std::chrono::milliseconds sync_period);
-    void start_syncing();
-    void sync_loop();
+    explicit JournalWriter(JournalTiming timing);
+    void start();
+    void run();
+    // With file_mutex_ held: writes the buffer out.
+    void write_buffer();
 
-    const std::chrono::milliseconds sync_period_;
+    const JournalTiming timing_;
     AppendFile file_;
+    std::mutex file_mutex_;
+
     std::mutex mutex_;
     std::condition_variable wake_;
-    bool dirty_ = false;    // written since the last sync
+    std::string buffer_;
+    std::chrono::steady_clock::time_point first_buffered_;
     bool closing_ = false;
+    bool writer_asleep_ = false;  // the writer's thread waits with no deadline
+    std::atomic<bool> unsynced_{false};
+
     std::atomic<bool> ok_{true};
-    std::atomic<std::int64_t> batches_{0};
-    std::thread syncer_;
+    std::atomic<std::int64_t> batches_{0}, writes_{0};
+    std::thread writer_;
 };
 
 }  // namespace lanyi

@@ -1,6 +1,7 @@
 #include "journal/record_file.h"
 
 #include <array>
+#include <charconv>
 #include <optional>
 
 namespace lanyi {
@@ -37,8 +38,6 @@ std::optional<std::size_t> read_number(std::string_view text, std::size_t& at, c
     at = i + 1;
     return value;
 }
-
-void append_number(std::size_t value, std::string& out) { out += std::to_string(value); }
 
 std::optional<std::uint32_t> read_hex8(std::string_view text, std::size_t& at) {
     if (text.size() - at < 9 || text[at + 8] != ' ') return std::nullopt;
@@ -80,27 +79,43 @@ std::uint32_t crc32(std::string_view bytes) {
     return c ^ 0xFFFFFFFFu;
 }
 
-bool encode_record(const JournalRecord& record, std::string& out) {
-    if (record.kind.empty()) return false;
-    for (char c : record.kind)
+bool encode_record(std::string_view kind, std::span<const std::string_view> fields, std::string& out) {
+    if (kind.empty()) return false;
+    for (char c : kind)
         if (!is_kind_char(c)) return false;
-    std::string payload = record.kind;
-    for (const std::string& field : record.fields) {
-        payload += ' ';
-        append_number(field.size(), payload);
-        payload += ':';
-        payload += field;
-        if (payload.size() > kMaxRecordPayload) return false;
+    std::size_t payload = kind.size();
+    for (std::string_view field : fields) {
+        payload += 2 + std::to_string(field.size()).size() + field.size();
+        if (payload > kMaxRecordPayload) return false;
+    }
+    // The header's checksum is filled in once the payload is in place.
+    const std::string length = std::to_string(payload);
+    out.reserve(out.size() + length.size() + 10 + payload + 1);
+    out += length;
+    out += ' ';
+    const std::size_t crc_at = out.size();
+    out.append(8, '0');
+    out += ' ';
+    const std::size_t payload_at = out.size();
+    out += kind;
+    char digits[24];
+    for (std::string_view field : fields) {
+        out += ' ';
+        const auto end = std::to_chars(digits, digits + sizeof digits, field.size()).ptr;
+        out.append(digits, end);
+        out += ':';
+        out += field;
     }
     static constexpr char kHex[] = "0123456789abcdef";
-    const std::uint32_t crc = crc32(payload);
-    append_number(payload.size(), out);
-    out += ' ';
-    for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(crc >> shift) & 0xF];
-    out += ' ';
-    out += payload;
+    const std::uint32_t crc = crc32(std::string_view(out).substr(payload_at));
+    for (int i = 0; i < 8; ++i) out[crc_at + static_cast<std::size_t>(i)] = kHex[(crc >> (28 - 4 * i)) & 0xF];
     out += '\n';
     return true;
+}
+
+bool encode_record(const JournalRecord& record, std::string& out) {
+    std::vector<std::string_view> fields(record.fields.begin(), record.fields.end());
+    return encode_record(record.kind, fields, out);
 }
 
 JournalContents read_records(std::string_view bytes) {

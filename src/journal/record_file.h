@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,8 @@ std::uint32_t crc32(std::string_view bytes);
 // kMaxRecordPayload, or whose kind is not lower-case letters, is not
 // appended: false.
 bool encode_record(const JournalRecord& record, std::string& out);
+// The same from a kind and views of the fields, copying each byte once.
+bool encode_record(std::string_view kind, std::span<const std::string_view> fields, std::string& out);
 
 struct JournalContents {
     std::vector<JournalRecord> records;  // every record before the first bad one

@@ -5,10 +5,39 @@
 
 #include "journal/harvest_records.h"
 
+#include <functional>
+
 namespace lanyi {
 namespace {
 
 const JournalSearch kSearch{GbkText("led"), GbkText("gz"), GbkText(), 3, 50};
+
+// One record as the harvest writes it, read back.
+using Encode = std::function<void(std::string&)>;
+JournalRecord record(const Encode& encode) {
+    std::string bytes(kJournalMagic);
+    encode(bytes);
+    const JournalContents read = read_records(bytes);
+    EXPECT_EQ(read.records.size(), 1u);
+    return read.records.empty() ? JournalRecord{} : read.records.front();
+}
+JournalRecord search_record(const JournalSearch& s) { return record([&](std::string& o) { encode_search(s, o); }); }
+JournalRecord row_record(std::int32_t page, const ListedCompany& row) {
+    return record([&](std::string& o) { encode_row(page, row, o); });
+}
+JournalRecord page_record(std::int32_t page, const PageCounts& counts) {
+    return record([&](std::string& o) { encode_page(page, counts, o); });
+}
+JournalRecord contact_record(const GbkText& id, const ContactResult& result) {
+    return record([&](std::string& o) { encode_contact(id, result, o); });
+}
+JournalRecord page_failed_record(std::int32_t page, const GbkText& reason) {
+    return record([&](std::string& o) { encode_page_failed(page, reason, o); });
+}
+JournalRecord company_failed_record(const GbkText& id, const GbkText& reason) {
+    return record([&](std::string& o) { encode_company_failed(id, reason, o); });
+}
+JournalRecord finished_record() { return record([](std::string& o) { encode_finished(o); }); }
 
 ContactResult filled(const char* contact) {
     ContactResult r;

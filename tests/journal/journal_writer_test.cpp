@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -54,6 +55,7 @@ TEST_F(JournalFile, BatchesFromManyThreadsArriveWholeBeforeClose) {
         });
     }
     for (std::thread& thread : threads) thread.join();
+    writer->flush();
 
     // Still open: what a killed process leaves behind.
     const JournalContents read = this->read();
@@ -70,6 +72,16 @@ TEST_F(JournalFile, BatchesFromManyThreadsArriveWholeBeforeClose) {
     EXPECT_TRUE(writer->ok());
     writer->append({"row", {"after close"}});
     EXPECT_EQ(this->read().records.size(), read.records.size());
+}
+
+// Nobody flushes: the writer's own thread writes the batch soon after.
+TEST_F(JournalFile, AppendedBatchesReachTheFileWithoutAFlush) {
+    auto writer = JournalWriter::create(path_);
+    ASSERT_TRUE(writer);
+    writer->append({"row", {"1"}});
+    for (int i = 0; i < 1000 && read().records.empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(read().records, (std::vector<JournalRecord>{{"row", {"1"}}}));
 }
 
 TEST_F(JournalFile, ReopenedJournalDropsTheTornTailAndGoesOn) {
