@@ -1,5 +1,5 @@
 // Cutting arbitrary bytes into company blocks: the sums match the blocks,
-// a block gets a row only with a kept name and an id, and both are pieces of
+// a block gets a row only with a kept name and an id, and both are views into
 // the page.
 #include "fuzz_input.h"
 #include "search/company_blocks.h"
@@ -13,26 +13,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const GbkText filter = in.text();
     const GbkText page(in.rest());
 
-    const ParsedPage parsed = parse_company_blocks(page, filter);
-    std::int32_t named = 0, filtered = 0, rows = 0;
-    for (const CompanyBlock& block : parsed.blocks) {
-        check_no_zero(block.id, "id");
-        check_no_zero(block.name, "name");
+    std::int32_t named = 0, filtered = 0, rows = 0, blocks = 0;
+    const PageCounts counts = visit_company_blocks(page, filter, [&](const CompanyBlock& block) {
+        ++blocks;
         named += block.named;
         filtered += block.filtered;
         rows += block.has_row();
         check(!block.filtered || block.named, "filtered implies named");
         check(!block.has_row() || (block.named && !block.filtered && !block.name.empty()), "row needs a kept name");
         check(block.has_row() || block.name.empty(), "name only with a row");
-        if (block.has_row()) {
-            check(page.view().find(block.id.view()) != std::string_view::npos, "id from the page");
-            check(page.view().find(block.name.view()) != std::string_view::npos, "name from the page");
-            if (!gbk_is_blank(filter)) check(gbk_find(block.name, filter, 1, false) == -1, "filter word dropped");
+        for (std::string_view piece : {block.id, block.name}) {
+            check(piece.find('\0') == std::string_view::npos, "no zero byte");
+            check(piece.empty() || (piece.data() >= page.data() && piece.data() + piece.size() <= page.data() + page.size()),
+                  "a view into the page");
         }
-    }
-    check(parsed.processed == named + (parsed.blocks.empty() ? kEmptyPageProcessed : 0), "processed");
-    check(parsed.filtered == filtered, "filtered");
-    check(parsed.valid == rows, "valid");
-    check(parsed.blocks.empty() == page.empty(), "no blocks only for the empty page");
+        if (block.has_row() && !gbk_is_blank(filter))
+            check(gbk_find(GbkText(block.name), filter, 1, false) == -1, "filter word dropped");
+    });
+    check(counts.processed == named + (blocks == 0 ? kEmptyPageProcessed : 0), "processed");
+    check(counts.filtered == filtered, "filtered");
+    check(counts.valid == rows, "valid");
+    check((blocks == 0) == page.empty(), "no blocks only for the empty page");
     return 0;
 }

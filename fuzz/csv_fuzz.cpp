@@ -1,8 +1,9 @@
 // The CSV writer on arbitrary cells: a strict RFC 4180 reader gets the same
-// cells back, less the apostrophe the formula guard puts before a cell a
-// spreadsheet would run.
+// cells back (cut to what a spreadsheet cell holds), less the apostrophe the
+// formula guard puts before a cell a spreadsheet would run.
 #include "export/csv.h"
 #include "fuzz_input.h"
+#include "naive_text.h"
 #include "rfc4180_reader.h"
 #include "ui/result_list.h"
 
@@ -15,19 +16,20 @@ constexpr int kMaxRows = 40;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A cell the guard may mark: "=", "@", TAB or CR first, or "+" / "-" before
-// anything but a digit.
-bool may_be_guarded(const std::string& cell) {
+// A cell the guard marks: "=", "@", TAB or CR first, or "+" / "-" before
+// anything but a phone number (a digit, then digits, spaces and hyphens).
+bool must_be_guarded(const std::string& cell) {
     if (cell.empty()) return false;
     switch (cell[0]) {
     case '=': case '@': case '\t': case '\r': return true;
-    case '+': case '-': return cell.size() == 1 || !is_digit(cell[1]);
+    case '+': case '-': {
+        if (cell.size() == 1 || !is_digit(cell[1])) return true;
+        for (std::size_t i = 2; i < cell.size(); ++i)
+            if (!is_digit(cell[i]) && cell[i] != ' ' && cell[i] != '-') return true;
+        return false;
+    }
     default: return false;
     }
-}
-
-bool must_be_guarded(const std::string& cell) {
-    return may_be_guarded(cell) && !((cell == "+" || cell == "-"));
 }
 
 }  // namespace
@@ -42,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int c = 0; c < kColumnCount; ++c) {
             const GbkText cell = in.text();
             list.set_cell(row, c, cell);
-            cells.back().push_back(cell.str());
+            cells.back().push_back(naive_first_chars(cell.view(), kMaxCellChars));
         }
     }
 
@@ -62,11 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(got.size() == static_cast<std::size_t>(kColumnCount), "ten fields a record");
         for (std::size_t c = 0; c < got.size(); ++c) {
             const std::string& want = cells[r][c];
-            if (got[c] == want) {
-                check(!must_be_guarded(want), "formula left unguarded");
-            } else {
-                check(may_be_guarded(want) && got[c] == "'" + want, "cell comes back");
-            }
+            check(got[c] == (must_be_guarded(want) ? "'" + want : want), "cell comes back, guarded as a formula");
         }
     }
     return 0;

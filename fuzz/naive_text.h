@@ -116,6 +116,17 @@ inline std::string naive_case(std::string_view t, bool upper) {
     return out;
 }
 
+// The first n characters; a lead byte at the very end counts as one.
+inline std::string naive_first_chars(std::string_view t, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0, chars = 0; i < t.size() && chars < n; ++chars) {
+        const std::size_t step = lead(static_cast<unsigned char>(t[i])) && i + 1 < t.size() ? 2 : 1;
+        out += t.substr(i, step);
+        i += step;
+    }
+    return out;
+}
+
 inline std::string naive_mid(std::string_view t, std::int64_t start, std::int64_t n) {
     if (start < 1 || n <= 0 || static_cast<std::size_t>(start - 1) >= t.size()) return {};
     return std::string(t.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(n)));

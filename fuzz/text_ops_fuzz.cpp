@@ -30,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(gbk_mid(text, start, count).str() == naive_mid(t, start, count), "mid");
     check(gbk_length(text) == static_cast<int>(t.size()), "length");
+    {
+        const std::size_t n = count <= 0 ? 0 : static_cast<std::size_t>(count);
+        check(gbk_first_chars(t, n) == naive_first_chars(t, n), "first_chars vs naive");
+    }
 
     // Searches: the same answer as the naive walk, always in range.
     for (bool ignore_case : {false, true}) {

@@ -47,10 +47,31 @@ BENCHMARK(BM_ByteScan);
 void BM_ParseCompanyBlocks(benchmark::State& state) {
     const GbkText page = result_page(50);
     const GbkText filter = gbk("电子");
-    for (auto _ : state) benchmark::DoNotOptimize(parse_company_blocks(page, filter));
+    for (auto _ : state) {
+        std::size_t rows = 0;
+        benchmark::DoNotOptimize(
+            visit_company_blocks(page, filter, [&](const CompanyBlock& block) { rows += block.has_row(); }));
+        benchmark::DoNotOptimize(rows);
+    }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
 }
 BENCHMARK(BM_ParseCompanyBlocks);
+
+// A hostile page made of nothing but block separators: one empty block
+// every eight bytes, none of them kept.
+void BM_ParseSeparatorFlood(benchmark::State& state) {
+    std::string flood;
+    const GbkText separator = gbk("成立时间");
+    while (flood.size() < (std::size_t{1} << 20)) flood += separator.view();
+    const GbkText page(std::move(flood));
+    for (auto _ : state) {
+        std::size_t blocks = 0;
+        visit_company_blocks(page, GbkText(), [&](const CompanyBlock&) { ++blocks; });
+        benchmark::DoNotOptimize(blocks);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
+}
+BENCHMARK(BM_ParseSeparatorFlood);
 
 void BM_ExtractFields(benchmark::State& state) {
     const GbkText page = company_page();

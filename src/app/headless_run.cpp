@@ -197,6 +197,8 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     const Snapshot c = contacts_end.value_or(Snapshot{0, 0, 0, 0, 0});
     out << "contacts: total=" << c.total << " processed=" << c.processed << " filtered=" << c.filtered
         << " valid=" << c.valid << " rows=" << rows << "\n";
+    if (const std::int64_t cut = window.list().cut_cells(); cut > 0)
+        out << "cells: cut=" << cut << " limit=" << kMaxCellChars << "\n";
     if (interrupted) {
         out.flush();
         std::fprintf(stderr, "lanyi-harvester: interrupted by %s; --resume goes on\n",

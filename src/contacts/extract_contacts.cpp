@@ -114,8 +114,11 @@ ContactResult extract_contacts(Harvest& harvest, const GbkText& page, RowKey row
     ContactResult result;
     if (!missing_required_field(f, window)) {
         result.valid = true;
-        const auto columns = f.columns();
-        for (int i = 0; i < kContactCells; ++i) result.cells[i] = without_crlf(columns[i]);
+        std::array<GbkText, kContactCells> columns = std::move(f).columns();
+        for (int i = 0; i < kContactCells; ++i) {
+            result.cells[i] = without_crlf(columns[i]);
+            columns[i] = GbkText();
+        }
     }
     apply_contact_result(harvest, result, row);
     return result;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "text/gbk_text.h"
 #include "ui/harvest.h"
@@ -20,8 +21,13 @@ struct ContactFields {
     GbkText contact, mobile, telephone, fax, email, qq, address;
 
     // Columns 3-9 in column order.
-    std::array<GbkText, 7> columns() const {
+    std::array<GbkText, 7> columns() const& {
         return {contact, mobile, telephone, fax, email, qq, address};
+    }
+    // The same, moved out: a field may be as long as its page.
+    std::array<GbkText, 7> columns() && {
+        return {std::move(contact), std::move(mobile), std::move(telephone), std::move(fax),
+                std::move(email),   std::move(qq),     std::move(address)};
     }
 };
 

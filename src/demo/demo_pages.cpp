@@ -282,6 +282,33 @@ std::string demo_damaged_body(DemoFault fault, std::uint64_t key, std::string bo
     return body;
 }
 
+GbkText demo_long_address_char() { return gbk("长"); }
+
+std::optional<DemoSplice> demo_hostile_splice(DemoFault fault, std::uint64_t key, std::string_view body,
+                                              std::int64_t bytes) {
+    DemoSplice splice;
+    if (fault == DemoFault::BlockFlood) {
+        splice.at = demo_damage_offset(key, body);
+        splice.unit = gbk("成立时间").str();
+    } else if (fault == DemoFault::LongAddress) {
+        const Pieces& p = pieces();
+        std::size_t label = body.find(p.address_primary);
+        std::size_t label_size = p.address_primary.size();
+        if (label == std::string_view::npos) {
+            label = body.find(p.address_fallback);
+            label_size = p.address_fallback.size();
+        }
+        if (label == std::string_view::npos) return std::nullopt;
+        splice.at = label + label_size;
+        splice.unit = demo_long_address_char().str();
+    } else {
+        return std::nullopt;
+    }
+    const auto unit = static_cast<std::int64_t>(splice.unit.size());
+    splice.bytes = std::max<std::int64_t>(bytes, 0) / unit * unit;
+    return splice;
+}
+
 std::string demo_not_found_page() { return pieces().not_found; }
 std::string demo_error_page() { return pieces().error; }
 std::string demo_home_page() { return pieces().home; }

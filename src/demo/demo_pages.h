@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,22 @@ std::size_t demo_damage_offset(std::uint64_t key, std::string_view body);
 // The body with a ZeroByte or BadGbk fault applied at that offset; other
 // faults leave it as it is.
 std::string demo_damaged_body(DemoFault fault, std::uint64_t key, std::string body);
+// What a BlockFlood or LongAddress fault puts into a body: `bytes` of
+// `unit` repeated (a whole number of units), inserted at offset `at`.
+struct DemoSplice {
+    std::size_t at = 0;
+    std::string unit;
+    std::int64_t bytes = 0;
+};
+// The splice of a hostile fault for this body: a block flood at one of its
+// line starts (as demo_damage_offset picks), a long address just after the
+// address label of a company page. Nothing for other faults, or for a long
+// address on a page without an address.
+std::optional<DemoSplice> demo_hostile_splice(DemoFault fault, std::uint64_t key, std::string_view body,
+                                              std::int64_t bytes);
+// The character a long address is made of.
+GbkText demo_long_address_char();
+
 std::string demo_not_found_page();
 std::string demo_error_page();  // the body of an HTTP 500
 std::string demo_home_page();

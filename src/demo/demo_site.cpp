@@ -14,6 +14,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "demo/demo_connection.h"
 #include "demo/demo_pages.h"
 #include "demo/demo_random.h"
 #include "demo/demo_routes.h"
@@ -25,26 +26,83 @@ namespace {
 
 constexpr std::size_t kRecentRequests = 256;
 
-// The server library's thread pool, counting each connection it is handed.
-class CountingPool : public httplib::TaskQueue {
+// The server library's thread pool, counting each connection it is handed,
+// and the waiting room its connections go to between requests. A connection
+// whose next request begins goes back to the pool without being counted again.
+class ConnectionPool : public httplib::TaskQueue {
 public:
-    CountingPool(std::size_t threads, std::atomic<std::int64_t>& connections)
-        : pool_(threads), connections_(connections) {}
+    using Serve = std::function<void(std::unique_ptr<DemoConnection>)>;
+    ConnectionPool(std::size_t threads, std::atomic<std::int64_t>& connections,
+                   std::chrono::milliseconds idle_limit, Serve serve)
+        : pool_(threads),
+          connections_(connections),
+          room_(idle_limit, [this, serve](std::unique_ptr<DemoConnection> connection) {
+              // The pool takes copyable jobs only.
+              auto held = std::make_shared<std::unique_ptr<DemoConnection>>(std::move(connection));
+              pool_.enqueue([serve, held] { serve(std::move(*held)); });
+          }) {}
     void enqueue(std::function<void()> fn) override {
         connections_.fetch_add(1);
         pool_.enqueue(std::move(fn));
     }
-    void shutdown() override { pool_.shutdown(); }
+    void park(std::unique_ptr<DemoConnection> connection) { room_.park(std::move(connection)); }
+    // Closes the waiting connections first, so that no job comes in while
+    // the pool winds down.
+    void shutdown() override {
+        room_.stop();
+        pool_.shutdown();
+    }
 
 private:
     httplib::ThreadPool pool_;
     std::atomic<std::int64_t>& connections_;
+    DemoWaitingRoom room_;
 };
 
-// Gives access to the listening socket, to widen its backlog.
+// The library's server with connections read through DemoConnection, served
+// on the pool only while a request is in them. Gives access to the listening
+// socket, to widen its backlog.
 class ListeningServer : public httplib::Server {
 public:
+    ListeningServer(int stop_fd, std::chrono::seconds write_timeout)
+        : stop_fd_(stop_fd), write_timeout_(write_timeout) {}
     int listening_socket() const { return static_cast<int>(svr_sock_.load()); }
+
+    // The task queue for the library to own while it listens.
+    ConnectionPool* new_pool(std::size_t threads, std::atomic<std::int64_t>& connections,
+                             std::chrono::milliseconds idle_limit) {
+        auto* pool = new ConnectionPool(threads, connections, idle_limit,
+                                        [this](std::unique_ptr<DemoConnection> c) { serve(std::move(c)); });
+        pool_.store(pool);
+        return pool;
+    }
+
+private:
+    // Every request already there, one after the other; then the waiting
+    // room, or the end of the connection. Bytes that do not parse as a
+    // request (say, the rest of a refused body) end it.
+    void serve(std::unique_ptr<DemoConnection> connection) {
+        while (svr_sock_ != INVALID_SOCKET) {
+            if (!connection->has_input()) {
+                pool_.load()->park(std::move(connection));
+                return;
+            }
+            connection->begin_request();
+            bool closed = false, parsed = false;
+            const bool answered =
+                process_request(*connection, false, closed, [&parsed](httplib::Request&) { parsed = true; });
+            if (!answered || closed || !parsed || connection->failed()) return;
+        }
+    }
+    // Called by the library on a pool thread for each new connection.
+    bool process_and_close_socket(socket_t socket) override {
+        serve(std::make_unique<DemoConnection>(socket, stop_fd_, write_timeout_));
+        return true;
+    }
+
+    const int stop_fd_;
+    const std::chrono::seconds write_timeout_;
+    std::atomic<ConnectionPool*> pool_{nullptr};
 };
 
 std::string hex(std::uint64_t value) {
@@ -92,6 +150,7 @@ DemoFault demo_fault_for(const DemoSiteOptions& options, std::string_view method
         {options.faults.big_header, DemoFault::BigHeader},  {options.faults.zero_byte, DemoFault::ZeroByte},
         {options.faults.bad_gbk, DemoFault::BadGbk},        {options.faults.huge_body, DemoFault::HugeBody},
         {options.faults.off_site_redirect, DemoFault::OffSiteRedirect},
+        {options.faults.block_flood, DemoFault::BlockFlood}, {options.faults.long_address, DemoFault::LongAddress},
         {options.faults.throttle, DemoFault::Throttle},
     };
     for (const auto& [rate, fault] : order)
@@ -103,7 +162,13 @@ DemoFault demo_fault_for(const DemoSiteOptions& options, std::string_view method
 // what the handlers share (the stop flag and the recent-request log).
 class DemoSite::Server {
 public:
-    explicit Server(DemoSite& site) : site_(site), stop_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    explicit Server(DemoSite& site)
+        : site_(site),
+          stop_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+          // A client reading a long body slowly (a sanitizer build, a loaded
+          // machine) is not dropped after the library's usual 5 s: the fault
+          // cases decide how an answer ends, not the write timeout.
+          http_(stop_fd_, std::chrono::seconds(30)) {}
     ~Server() {
         if (stop_fd_ >= 0) close(stop_fd_);
     }
@@ -121,20 +186,22 @@ public:
     }
 
 private:
-    void handle(const httplib::Request& request, httplib::Response& response);
-    void remember(const httplib::Request& request, const DemoTarget& target);
+    void handle(const httplib::Request& request, httplib::Response& response, std::int64_t body_bytes);
+    void remember(const httplib::Request& request, const DemoTarget& target, std::int64_t body_bytes);
+    // Answers with `body` and the splice's filler inside it, streamed.
+    void stream_spliced(httplib::Response& response, const char* type, std::string body, DemoSplice splice);
     // Waits until `due`, or until the site stops.
     void pause_until(std::chrono::steady_clock::time_point due);
     int next_attempt(const std::string& request_id);
 
     DemoSite& site_;
+    // Readable once the site stops: wakes every pausing handler and every
+    // wait on a connection at once, with no lock for them to queue up on.
+    const int stop_fd_;
     ListeningServer http_;
     std::thread listener_;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
-    // Readable once the site stops: wakes every pausing handler at once,
-    // with no lock for them to queue up on afterwards.
-    int stop_fd_;
 
     mutable std::mutex mutex_;
     std::deque<DemoSeenRequest> recent_;
@@ -149,26 +216,36 @@ int DemoSite::Server::next_attempt(const std::string& request_id) {
 }
 
 bool DemoSite::Server::start(int port) {
-    http_.new_task_queue = [this] {
-        return new CountingPool(static_cast<std::size_t>(std::max(site_.options_.threads, 1)), site_.connections_);
-    };
-    auto handler = [this](const httplib::Request& request, httplib::Response& response) {
-        handle(request, response);
+    const int keep_alive_s = std::max(site_.options_.keep_alive_s, 1);
+    http_.new_task_queue = [this, keep_alive_s] {
+        return http_.new_pool(static_cast<std::size_t>(std::max(site_.options_.threads, 1)), site_.connections_,
+                              std::chrono::seconds(keep_alive_s));
     };
     // The library matches the whole path, absolute-form targets included.
     const std::string everything = R"([\s\S]*)";
-    http_.Get(everything, handler);
-    http_.Post(everything, handler);
+    http_.Get(everything, [this](const httplib::Request& request, httplib::Response& response) {
+        handle(request, response, 0);
+    });
+    // A body is counted and dropped, never kept, and one over the cap is
+    // refused whether it came with a length or chunked.
+    http_.Post(everything, [this](const httplib::Request& request, httplib::Response& response,
+                                  const httplib::ContentReader& read) {
+        std::int64_t bytes = 0;
+        const bool whole = read([&bytes](const char*, std::size_t n) {
+            bytes += static_cast<std::int64_t>(n);
+            return bytes <= kMaxRequestBodyBytes;
+        });
+        if (whole) return handle(request, response, bytes);
+        response.status = bytes > kMaxRequestBodyBytes || response.status == 413 ? 413 : 400;
+        response.set_header("Connection", "close");
+    });
     // Headers and body go out in separate writes; without this each answer
     // waits for the client's delayed acknowledgement.
     http_.set_tcp_nodelay(true);
+    // What the answers' Keep-Alive header says; DemoConnection does the rest.
     http_.set_keep_alive_max_count(1000000);
-    http_.set_keep_alive_timeout(std::max(site_.options_.keep_alive_s, 1));
-    // A client reading a long body slowly (a sanitizer build, a loaded
-    // machine) is not dropped after the library's 5 s: the fault cases decide
-    // how an answer ends, not the write timeout.
-    http_.set_write_timeout(30, 0);
-    http_.set_payload_max_length(1 << 20);
+    http_.set_keep_alive_timeout(keep_alive_s);
+    http_.set_payload_max_length(static_cast<std::size_t>(kMaxRequestBodyBytes));
 
     if (port == 0) {
         port_ = http_.bind_to_any_port("127.0.0.1");
@@ -215,8 +292,9 @@ void DemoSite::Server::pause_until(std::chrono::steady_clock::time_point due) {
     }
 }
 
-void DemoSite::Server::remember(const httplib::Request& request, const DemoTarget& target) {
-    DemoSeenRequest seen{request.method, target.host, request.target, {}, request.body};
+void DemoSite::Server::remember(const httplib::Request& request, const DemoTarget& target,
+                                std::int64_t body_bytes) {
+    DemoSeenRequest seen{request.method, target.host, request.target, {}, body_bytes};
     for (const auto& [name, value] : request.headers) seen.headers.emplace_back(name, value);
     std::string counted = request.method + ' ' + target.host + ' ' + origin_form(request.target);
     std::lock_guard lock(mutex_);
@@ -225,7 +303,36 @@ void DemoSite::Server::remember(const httplib::Request& request, const DemoTarge
     if (recent_.size() > kRecentRequests) recent_.pop_front();
 }
 
-void DemoSite::Server::handle(const httplib::Request& request, httplib::Response& response) {
+void DemoSite::Server::stream_spliced(httplib::Response& response, const char* type, std::string body,
+                                      DemoSplice splice) {
+    struct Spliced {
+        std::string body;
+        DemoSplice splice;
+        std::string block;  // the unit repeated, about 64 KiB
+    };
+    auto s = std::make_shared<Spliced>(Spliced{std::move(body), std::move(splice), {}});
+    while (s->block.size() < 64 * 1024) s->block += s->splice.unit;
+    const auto fill = static_cast<std::size_t>(s->splice.bytes);
+    response.set_content_provider(
+        s->body.size() + fill, type, [this, s, fill](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            if (stopping_.load()) return false;
+            const std::size_t at = s->splice.at;
+            std::string_view piece;
+            if (offset < at) {
+                piece = std::string_view(s->body).substr(offset, at - offset);
+            } else if (offset < at + fill) {
+                const std::size_t phase = (offset - at) % s->splice.unit.size();
+                piece = std::string_view(s->block).substr(phase);
+                piece = piece.substr(0, std::min(piece.size(), at + fill - offset));
+            } else {
+                piece = std::string_view(s->body).substr(offset - fill);
+            }
+            return sink.write(piece.data(), piece.size());
+        });
+}
+
+void DemoSite::Server::handle(const httplib::Request& request, httplib::Response& response,
+                              std::int64_t body_bytes) {
     // The latency counts from the request's arrival, so the time spent here
     // is part of it rather than added to it.
     const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(site_.options_.latency_ms);
@@ -238,7 +345,7 @@ void DemoSite::Server::handle(const httplib::Request& request, httplib::Response
         ~Leave() { count.fetch_sub(1); }
     } leave{site_.in_flight_};
     DemoTarget target = demo_parse_target(request.target, request.get_header_value("Host"));
-    remember(request, target);
+    remember(request, target, body_bytes);
     const DemoSiteOptions& options = site_.options_;
     DemoFault fault = demo_fault_for(options, request.method, target.host, request.target);
     if (fault != DemoFault::None && options.fault_attempts > 0) {
@@ -306,6 +413,10 @@ void DemoSite::Server::handle(const httplib::Request& request, httplib::Response
                 site_.huge_bytes_sent_.fetch_add(static_cast<std::int64_t>(n));
                 return true;
             });
+        return;
+    }
+    if (std::optional<DemoSplice> splice = demo_hostile_splice(fault, key, body, options.hostile_bytes)) {
+        stream_spliced(response, type, std::move(body), std::move(*splice));
         return;
     }
     if (fault == DemoFault::Truncate) {

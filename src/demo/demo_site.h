@@ -17,10 +17,15 @@
 // A zero byte or invalid GBK bytes go in at the start of a line of the page
 // (a line that opens with a tag), so a page cut at a zero byte loses whole
 // lines: whole companies, whole contact fields (see demo_company_page_before).
+// A block flood goes in at such a line start too, between lines, so it adds
+// only empty blocks; a long address leaves every other field as it was. Both
+// are streamed: the site holds no hostile page in memory.
 //
 // Threads: start(), stop() and the destructor on one owning thread; the
 // counters and recent_requests() from any thread. Requests are served on the
-// site's own thread pool, sized so that many slow requests run at once.
+// site's own thread pool, sized so that many slow requests run at once; a
+// connection holds a pool thread only while a request is in it (see
+// demo_connection.h, also for the limits on a request).
 #pragma once
 
 #include <atomic>
@@ -48,11 +53,16 @@ struct DemoFaultRates {
     double bad_gbk = 0;       // bytes that are not GBK inside the body
     double huge_body = 0;     // a chunked body of huge_body_bytes, streamed
     double off_site_redirect = 0;  // a 302 to another port on 127.0.0.1 (the site's own, by address)
+    // Hostile pages of about hostile_bytes, within the harvester's body cap:
+    double block_flood = 0;   // a run of block separators "成立时间" at a line start
+    double long_address = 0;  // a run of "长" before a company page's address
     double throttle = 0;      // HTTP 429 with "Retry-After: retry_after_s"
 };
 
-enum class DemoFault { None, Stall, Reset, ServerError, Truncate, BigHeader, ZeroByte, BadGbk, HugeBody, OffSiteRedirect,
-                       Throttle };
+enum class DemoFault {
+    None, Stall, Reset, ServerError, Truncate, BigHeader, ZeroByte, BadGbk, HugeBody, OffSiteRedirect,
+    BlockFlood, LongAddress, Throttle
+};
 
 struct DemoSiteOptions {
     int port = 0;  // 0: any free port
@@ -62,12 +72,12 @@ struct DemoSiteOptions {
     int stall_ms = 120000;
     int threads = 128;
     // How long a connection may wait for its next request, its first
-    // included, before the site closes it. stop() waits as long for a client
-    // that keeps an idle connection open.
+    // included, before the site closes it.
     int keep_alive_s = 2;
     DemoFaultRates faults;
     int fault_attempts = 0;  // 0: faults are sticky; K > 0: only the first K attempts fault
     std::int64_t huge_body_bytes = std::int64_t{100} << 20;
+    std::int64_t hostile_bytes = std::int64_t{30} << 20;
     // New 40-byte cookies each company page sets for every host under its
     // parent domain (the shop domain), as a hostile site might.
     int shop_cookies = 0;
@@ -92,7 +102,7 @@ struct DemoSeenRequest {
     std::string host;    // lower-case, without port
     std::string target;  // as sent: origin-form or absolute-form
     std::vector<std::pair<std::string, std::string>> headers;  // sorted by name, not as sent
-    std::string body;
+    std::int64_t body_bytes = 0;  // the body itself is not kept
 };
 
 class DemoSite {
@@ -104,10 +114,8 @@ public:
 
     // Binds 127.0.0.1 and starts serving; false when the port cannot be bound.
     bool start();
-    // Ends stalls and waits, then stops serving and joins every thread. A
-    // client's idle kept-alive connection holds this up for up to keep_alive_s,
-    // so close clients (abort or destroy a fetcher) first. A stopped site does
-    // not start again; its counters and log stay readable.
+    // Ends stalls and waits, closes every connection, and joins every thread.
+    // A stopped site does not start again; its counters and log stay readable.
     void stop();
 
     int port() const { return port_; }

@@ -60,6 +60,8 @@ int run_demo_site_main(int argc, char** argv) {
         else if (name == "--fault-zero-byte") rate = &options.faults.zero_byte;
         else if (name == "--fault-bad-gbk") rate = &options.faults.bad_gbk;
         else if (name == "--fault-huge-body") rate = &options.faults.huge_body;
+        else if (name == "--fault-block-flood") rate = &options.faults.block_flood;
+        else if (name == "--fault-long-address") rate = &options.faults.long_address;
 
         bool ok = true;
         if (rate) ok = read_rate(value, *rate);
@@ -74,6 +76,7 @@ int run_demo_site_main(int argc, char** argv) {
         else if (name == "--fault-attempts")
             ok = integer(0, 1000), options.fault_attempts = static_cast<int>(number);
         else if (name == "--threads") ok = integer(1, 4096), options.threads = static_cast<int>(number);
+        else if (name == "--hostile-bytes") ok = integer(0, std::int64_t{1} << 30), options.hostile_bytes = number;
         else return usage_error("unknown option " + name);
         if (!ok) return usage_error("bad value for " + name + ": " + std::string(value));
     }

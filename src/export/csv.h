@@ -12,8 +12,9 @@
 namespace lanyi {
 
 // One cell as written to the file. A cell a spreadsheet would run as a
-// formula (first byte "=" or "@", "+" or "-" before anything but a digit, a
-// leading TAB or CR) gets a leading apostrophe; a cell holding a comma, a
+// formula (first byte "=" or "@", a leading TAB or CR, or a "+" or "-" not
+// followed by a phone number: a digit, then only digits, spaces and hyphens)
+// gets a leading apostrophe; a cell holding a comma, a
 // double quote, CR or LF is then put inside double quotes with its quotes
 // doubled. Anything else is written as it is.
 GbkText csv_cell(const GbkText& cell);

@@ -11,7 +11,9 @@
 
 #include "export/csv.h"
 #include "export/export_format.h"
+#include "text/code_page.h"
 #include "text/text_ops.h"
+#include "ui/harvest_control.h"
 
 namespace lanyi {
 
@@ -44,10 +46,13 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-GbkText proposed_file_name(const SearchInputs& inputs) {
+GbkText proposed_file_name(const SearchInputs& inputs, ExportFormat format) {
     static const GbkText dash("-");
-    static const GbkText extension(".csv");
-    return gbk_concat(inputs.keyword, dash, inputs.region, dash, inputs.filter, extension);
+    static const GbkText underscore("_");
+    GbkText name = gbk_concat(inputs.keyword, dash, inputs.region, dash, inputs.filter);
+    for (const char c : std::string_view("\\/:*?\"<>|"))
+        name = gbk_replace(name, GbkText(std::string(1, c)), underscore);
+    return gbk_concat(name, GbkText(std::string(export_format_info(format).extension)));
 }
 
 OutputStatus write_csv_file(const ResultList& list, const std::string& path, ExportFormat format) {
@@ -85,17 +90,30 @@ OutputStatus write_csv_file(const ResultList& list, const std::string& path, Exp
 bool export_csv(Harvest& harvest) {
     static const GbkText not_saved = gbk("文件没有保存:");
     static const GbkText caption = gbk("导出");
+    static const GbkText exported = gbk("已导出 ");
+    static const GbkText rows_to = gbk(" 条到 ");
     ResultList& list = harvest.list();
     if (list.row_count() < 1) return false;
-    const GbkText name = proposed_file_name(harvest.inputs());
+    ExportFormat format = harvest.export_format.load();
+    const GbkText name = proposed_file_name(harvest.inputs(), format);
     const std::string folder = desktop_folder();
     // Until a file is written or the user cancels: a failed write loses
     // nothing, the user may choose another place.
     for (;;) {
-        const auto path = harvest.window.choose_save_path(name, folder);
+        const auto path = harvest.window.choose_save_path(name, folder, format);
         if (!path) return false;
-        const OutputStatus status = write_csv_file(list, *path, harvest.export_format.load());
-        if (status.ok()) return true;
+        harvest.export_format.store(format);
+        // Read before the write: a change made while it runs leaves the list
+        // unexported.
+        const std::uint64_t version = list.version();
+        const int rows = list.row_count();
+        const OutputStatus status = write_csv_file(list, *path, format);
+        if (status.ok()) {
+            mark_list_exported(harvest, version);
+            harvest.window.show_message(gbk_concat(exported, int_to_gbk(rows), rows_to, utf8_to_gbk(*path)),
+                                        caption);
+            return true;
+        }
         harvest.window.show_message(gbk_concat(not_saved, output_problem_text(status)), caption);
     }
 }

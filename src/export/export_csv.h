@@ -15,8 +15,9 @@
 
 namespace lanyi {
 
-// keyword + "-" + region + "-" + filter word + ".csv", unchanged otherwise.
-GbkText proposed_file_name(const SearchInputs& inputs);
+// keyword + "-" + region + "-" + filter word + the type's extension, with
+// each character a Windows file name cannot hold (\ / : * ? " < > |) made "_".
+GbkText proposed_file_name(const SearchInputs& inputs, ExportFormat format = ExportFormat::CsvGbk);
 
 // The XDG desktop directory when it exists, else $HOME/Desktop when it
 // exists, else $HOME.
@@ -36,7 +37,9 @@ OutputStatus write_csv_file(const ResultList& list, const std::string& path,
                             ExportFormat format = ExportFormat::CsvGbk);
 
 // Nothing when the list is empty or the dialog is cancelled; otherwise writes
-// the file the user chose, of the harvest's export type. When that fails it
+// the file the user chose, of the type chosen in the dialog (which becomes the
+// harvest's export type), says "已导出 N 条到 PATH" and marks the list as
+// exported (list_unexported, harvest_control.h). When the write fails it
 // shows the reason and offers the dialog again, until a file is written or
 // the user cancels. True when a file was written.
 bool export_csv(Harvest& harvest);

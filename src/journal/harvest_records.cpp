@@ -51,7 +51,7 @@ void encode_row(std::int32_t page, const ListedCompany& row, std::string& out) {
     encode_record("row", fields, out);
 }
 
-void encode_page(std::int32_t page, const PageCounts& c, std::string& out) {
+void encode_page(std::int32_t page, const PageTally& c, std::string& out) {
     const Number n[] = {Number(page), Number(c.processed), Number(c.filtered), Number(c.valid),
                         Number(c.duplicates), Number(c.known)};
     const std::string_view fields[] = {n[0].view(), n[1].view(), n[2].view(), n[3].view(), n[4].view(), n[5].view()};
@@ -114,7 +114,7 @@ HarvestReplay replay_records(const std::vector<JournalRecord>& records) {
             for (int i = 0; i < 6; ++i) v[i] = read_int(f[static_cast<std::size_t>(i)]);
             if (v[0] && v[1] && v[2] && v[3] && v[4] && v[5]) {
                 ReplayedPage& page = replay.pages[*v[0]] = ReplayedPage{};
-                page.counts = {*v[1], *v[2], *v[3], *v[4], *v[5]};
+                page.tally = {*v[1], *v[2], *v[3], *v[4], *v[5]};
                 if (auto it = pending.find(*v[0]); it != pending.end()) {
                     page.rows = std::move(it->second);
                     pending.erase(it);
@@ -168,7 +168,7 @@ std::optional<ResumePoint> resume_point(const HarvestReplay& replay, bool retry_
     point.total = replay.search->total;
     for (const auto& [page, done] : replay.pages) {
         if (retry_failed && done.failure) continue;
-        point.pages_done[page] = DonePage{done.rows, done.counts, done.failure.has_value()};
+        point.pages_done[page] = DonePage{done.rows, done.tally, done.failure.has_value()};
     }
     for (const auto& [id, done] : replay.contacts) {
         if (retry_failed && done.failure) continue;

@@ -45,14 +45,14 @@ struct JournalSearch {
 // Each appends one record's bytes to `out`.
 void encode_search(const JournalSearch& search, std::string& out);
 void encode_row(std::int32_t page, const ListedCompany& row, std::string& out);
-void encode_page(std::int32_t page, const PageCounts& counts, std::string& out);
+void encode_page(std::int32_t page, const PageTally& counts, std::string& out);
 void encode_contact(const GbkText& id, const ContactResult& result, std::string& out);
 void encode_page_failed(std::int32_t page, const GbkText& reason, std::string& out);
 void encode_company_failed(const GbkText& id, const GbkText& reason, std::string& out);
 void encode_finished(std::string& out);
 
 struct ReplayedPage {
-    PageCounts counts;
+    PageTally tally;
     std::vector<ListedCompany> rows;
     std::optional<GbkText> failure;  // the reason, when the page failed
 };

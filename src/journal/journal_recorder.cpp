@@ -25,7 +25,7 @@ void JournalRecorder::searched(const GbkText& keyword, const GbkText& region, co
 }
 
 void JournalRecorder::page_done(std::int32_t page, const std::vector<ListedCompany>& listed,
-                                const PageCounts& counts, const GbkText& failure) {
+                                const PageTally& counts, const GbkText& failure) {
     std::string& batch = batch_buffer();
     for (const ListedCompany& company : listed) encode_row(page, company, batch);
     encode_page(page, counts, batch);

@@ -25,7 +25,7 @@ public:
 
     void searched(const GbkText& keyword, const GbkText& region, const GbkText& filter, std::int32_t pages,
                   std::int32_t total) override;
-    void page_done(std::int32_t page, const std::vector<ListedCompany>& listed, const PageCounts& counts,
+    void page_done(std::int32_t page, const std::vector<ListedCompany>& listed, const PageTally& counts,
                    const GbkText& failure) override;
     void company_done(const GbkText& id, const ContactResult& result, const GbkText& failure) override;
     void finished() override;

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 #include "ui/result_list.h"
 #include "ui/window.h"
@@ -49,9 +50,14 @@ public:
     // Puts the window's outer frame in the middle of its screen.
     void centre_on_screen();
 
+    // Asked on every close before closeRequested; false keeps the window
+    // open. Runs on the GUI thread.
+    void set_close_guard(std::function<bool()> guard) { close_guard_ = std::move(guard); }
+
 signals:
     // The user or the program asked the window to close (close box, system
-    // menu, Alt+F4, Esc, close()). The window always closes afterwards.
+    // menu, Alt+F4, Esc, close()) and the close guard let it. The window
+    // always closes afterwards.
     void closeRequested();
     // Emitted right after closeRequested, once the close is accepted.
     void closed();
@@ -74,6 +80,7 @@ private:
     std::array<QCheckBox*, 11> checks_{};
     std::array<QLabel*, kStatusParts> status_{};
     QTableView* list_view_ = nullptr;
+    std::function<bool()> close_guard_;
 };
 
 }  // namespace lanyi

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "export/export_format.h"
 #include "qt/app_icon.h"
 #include "qt/gui_queue.h"
 #include "qt/main_window.h"
@@ -103,6 +104,7 @@ void QtWindow::connect_widgets() {
     QObject::connect(w, &MainWindow::listDoubleClicked, ctx, [this] {
         if (events_ && !closing()) events_->list_double_clicked();
     });
+    w->set_close_guard([this] { return close_handled_ || !events_ || closing() || events_->may_close(); });
     QObject::connect(w, &MainWindow::closeRequested, ctx, [this] { handle_close_request(); });
     QObject::connect(w, &MainWindow::closed, ctx, [this] {
         if (on_closed_) on_closed_();
@@ -381,11 +383,20 @@ bool QtWindow::ask_yes_no(const GbkText& text, const GbkText& caption) {
     return call_on_gui<bool>([this, text, caption] { return run_question(text, caption); }, false);
 }
 
-std::optional<std::string> QtWindow::choose_save_path(const GbkText& proposed_name,
-                                                      const std::string& folder) {
-    return call_on_gui<std::optional<std::string>>(
-        [this, proposed_name, folder] { return run_save_dialog(proposed_name, folder); },
+std::optional<std::string> QtWindow::choose_save_path(const GbkText& proposed_name, const std::string& folder,
+                                                      ExportFormat& format) {
+    // The dialog writes the chosen type into its own copy: a worker that gave
+    // up waiting (the window closing) must not have `format` written later.
+    auto answer = call_on_gui<std::optional<std::pair<std::string, ExportFormat>>>(
+        [this, proposed_name, folder, offered = format] {
+            ExportFormat chosen = offered;
+            auto path = run_save_dialog(proposed_name, folder, chosen);
+            return path ? std::optional(std::pair(std::move(*path), chosen)) : std::nullopt;
+        },
         std::nullopt);
+    if (!answer) return std::nullopt;
+    format = answer->second;
+    return std::move(answer->first);
 }
 
 void QtWindow::run_message(const GbkText& text, const GbkText& caption) {
@@ -407,17 +418,27 @@ bool QtWindow::run_question(const GbkText& text, const GbkText& caption) {
     return answer == QMessageBox::Yes;
 }
 
-std::optional<std::string> QtWindow::run_save_dialog(const GbkText& proposed_name,
-                                                     const std::string& folder) {
+std::optional<std::string> QtWindow::run_save_dialog(const GbkText& proposed_name, const std::string& folder,
+                                                     ExportFormat& format) {
     QFileDialog dialog(main_.get(), QStringLiteral("保存采集"));
     dialog.setObjectName(QStringLiteral("save_dialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // The description itself shows the pattern; Qt reads the one in the
-    // trailing ASCII parentheses.
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilter(QStringLiteral("文本文件（*.csv） (*.csv)"));
-    dialog.setDefaultSuffix(QString());
+    QStringList filters;
+    for (const ExportFormat f : kExportFormats) filters << to_qstring(export_file_type(f));
+    dialog.setNameFilters(filters);
+    const auto suffix_of = [](ExportFormat f) {
+        const std::string_view extension = export_format_info(f).extension.substr(1);  // without the dot
+        return QString::fromUtf8(extension.data(), static_cast<qsizetype>(extension.size()));
+    };
+    // A name typed without an extension gets the chosen type's.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, &filters, suffix_of](const QString& chosen) {
+                         const auto i = filters.indexOf(chosen);
+                         if (i >= 0) dialog.setDefaultSuffix(suffix_of(kExportFormats[i]));
+                     });
+    dialog.setDefaultSuffix(suffix_of(format));
+    dialog.selectNameFilter(to_qstring(export_file_type(format)));
     dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
     dialog.selectFile(to_qstring(proposed_name));
     open_dialog_ = &dialog;
@@ -425,6 +446,8 @@ std::optional<std::string> QtWindow::run_save_dialog(const GbkText& proposed_nam
     open_dialog_ = nullptr;
     const QStringList chosen = dialog.selectedFiles();
     if (result != QDialog::Accepted || chosen.isEmpty()) return std::nullopt;
+    const auto i = filters.indexOf(dialog.selectedNameFilter());
+    if (i >= 0) format = kExportFormats[i];
     return QFile::encodeName(chosen.first()).toStdString();
 }
 

@@ -86,8 +86,8 @@ public:
     void show_message(const GbkText& text, const GbkText& caption) override;
     bool ask_yes_no(const GbkText& text, const GbkText& caption) override;
     void set_clipboard(const GbkText& text) override;
-    std::optional<std::string> choose_save_path(const GbkText& proposed_name,
-                                                const std::string& folder) override;
+    std::optional<std::string> choose_save_path(const GbkText& proposed_name, const std::string& folder,
+                                                ExportFormat& format) override;
     void open_url(const GbkText& url) override;
 
 private:
@@ -130,7 +130,9 @@ private:
     // GUI thread: the dialogs.
     void run_message(const GbkText& text, const GbkText& caption);
     bool run_question(const GbkText& text, const GbkText& caption);
-    std::optional<std::string> run_save_dialog(const GbkText& proposed_name, const std::string& folder);
+    // `format`: the type offered first, then the one chosen.
+    std::optional<std::string> run_save_dialog(const GbkText& proposed_name, const std::string& folder,
+                                               ExportFormat& format);
 
     // Runs `run` on the GUI thread and waits for its result; if_closing once
     // the window is closing.

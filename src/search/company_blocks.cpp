@@ -22,41 +22,35 @@ const BlockMarkers& markers() {
 
 }  // namespace
 
-ParsedPage parse_company_blocks(const GbkText& page, const GbkText& filter) {
+PageCounts visit_company_blocks(const GbkText& page, const GbkText& filter,
+                                const std::function<void(const CompanyBlock&)>& visit) {
     const BlockMarkers& m = markers();
     const bool filtering = !gbk_is_blank(filter);
-    ParsedPage parsed;
-    const std::vector<std::string_view> pieces = gbk_split_views(page.view(), m.separator.view());
-    if (pieces.empty()) {
-        parsed.processed = kEmptyPageProcessed;
-        return parsed;
+    PageCounts counts;
+    if (page.empty()) {
+        counts.processed = kEmptyPageProcessed;
+        return counts;
     }
-    parsed.blocks.reserve(pieces.size());
     const TextBetween names(page.view(), m.name_start.view(), m.name_end.view());
     const TextBetween ids(page.view(), m.id_start.view(), m.id_end.view());
-    for (std::string_view piece : pieces) {
+    gbk_for_each_piece(page.view(), m.separator.view(), [&](std::string_view piece) {
         const std::size_t begin = static_cast<std::size_t>(piece.data() - page.view().data());
         const std::size_t end = begin + piece.size();
         CompanyBlock block;
-        GbkText name(names.in(begin, end));
+        const std::string_view name = names.in(begin, end);
         block.named = !name.empty();
-        if (filtering && gbk_find(name, filter) != -1) {
-            name = GbkText();
-            block.filtered = true;
+        block.filtered = filtering && block.named && gbk_find(GbkText(name), filter) != -1;
+        if (block.named && !block.filtered) {
+            block.id = ids.in(begin, end);
+            if (!block.id.empty()) block.name = name;
         }
-        if (!name.empty()) {
-            const std::string_view id = ids.in(begin, end);
-            if (!id.empty()) {
-                block.id = GbkText(id);
-                block.name = std::move(name);
-            }
-        }
-        parsed.processed += block.named ? 1 : 0;
-        parsed.filtered += block.filtered ? 1 : 0;
-        parsed.valid += block.has_row() ? 1 : 0;
-        parsed.blocks.push_back(std::move(block));
-    }
-    return parsed;
+        counts.processed += block.named ? 1 : 0;
+        counts.filtered += block.filtered ? 1 : 0;
+        counts.valid += block.has_row() ? 1 : 0;
+        visit(block);
+        return true;
+    });
+    return counts;
 }
 
 }  // namespace lanyi

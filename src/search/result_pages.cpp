@@ -25,7 +25,7 @@ GbkText fetch_text(Harvest& harvest, const GbkText& url, std::string& failure) {
     return bytes_to_gbk(result.body);
 }
 
-void add_counts(HarvestCounters& counters, const PageCounts& counts) {
+void add_tally(HarvestCounters& counters, const PageTally& counts) {
     counters.processed.fetch_add(counts.processed);
     counters.filtered.fetch_add(counts.filtered);
     counters.valid.fetch_add(counts.valid);
@@ -58,52 +58,53 @@ void result_page_job(Harvest& harvest, std::int32_t page) {
     const SiteConfig& site = harvest.site;
 
     std::string failure;
-    const GbkText first =
-        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, false), failure);
-    const GbkText fragment = text_between(first, fragment_start, fragment_end);
+    // The first answer is dropped once its fragment is cut: each answer may
+    // hold up to the body cap.
+    const GbkText fragment = text_between(
+        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, false), failure),
+        fragment_start, fragment_end);
     const GbkText second =
         fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, true), failure);
 
     harvest.window.set_clipboard(fragment);
     item_timer_check(harvest);
     std::vector<ListedCompany> listed;
-    const PageCounts counts = harvest_company_blocks(harvest, fragment + second, &listed);
+    const PageTally tally = harvest_company_blocks(harvest, fragment + second, &listed);
     if (!failure.empty()) harvest.counters.failed_pages.fetch_add(1);
     // A page that ends after a Stop is not recorded: its fetches may have
     // been cut short by the Stop, and a resumed harvest fetches it again.
     if (keeping.recorder && harvest.state.load() == kRunning)
-        keeping.recorder->page_done(page, listed, counts, GbkText(failure));
+        keeping.recorder->page_done(page, listed, tally, GbkText(failure));
 }
 
-PageCounts harvest_company_blocks(Harvest& harvest, const GbkText& page, std::vector<ListedCompany>* listed) {
-    const ParsedPage parsed = parse_company_blocks(page, harvest.inputs().filter);
+PageTally harvest_company_blocks(Harvest& harvest, const GbkText& page, std::vector<ListedCompany>* listed) {
     HarvestCounters& counters = harvest.counters;
-    PageCounts counts;
-    if (parsed.blocks.empty()) {
-        counters.processed.fetch_add(parsed.processed);
-        counts.processed = parsed.processed;
-        return counts;
-    }
     const auto known = harvest.record_keeping().known_ids;
-    for (const CompanyBlock& block : parsed.blocks) {
-        if (block.named) counters.processed.fetch_add(1), ++counts.processed;
-        if (block.filtered) counters.filtered.fetch_add(1), ++counts.filtered;
+    PageTally tally;
+    bool any_block = false;
+    const PageCounts counts = visit_company_blocks(page, harvest.inputs().filter, [&](const CompanyBlock& block) {
+        any_block = true;
+        if (block.named) counters.processed.fetch_add(1);
+        if (block.filtered) counters.filtered.fetch_add(1);
         if (block.has_row()) {
-            if (known && known->count(block.id.str())) {
+            if (known && known->count(std::string(block.id))) {
                 counters.known.fetch_add(1);
-                ++counts.known;
-            } else if (harvest.list().append_new_company(block.id, block.name) == 0) {
+                ++tally.known;
+            } else if (harvest.list().append_new_company(GbkText(block.id), GbkText(block.name)) == 0) {
                 counters.duplicates.fetch_add(1);
-                ++counts.duplicates;
+                ++tally.duplicates;
             } else {
                 counters.valid.fetch_add(1);
-                ++counts.valid;
-                if (listed) listed->push_back({block.id, block.name});
+                ++tally.valid;
+                if (listed) listed->push_back({GbkText(block.id), GbkText(block.name)});
             }
         }
         refresh_status(harvest);
-    }
-    return counts;
+    });
+    if (!any_block) counters.processed.fetch_add(counts.processed);
+    tally.processed = counts.processed;
+    tally.filtered = counts.filtered;
+    return tally;
 }
 
 void replay_done_pages(Harvest& harvest, const ResumePoint& resume) {
@@ -113,7 +114,7 @@ void replay_done_pages(Harvest& harvest, const ResumePoint& resume) {
     for (std::int32_t page : pages) {
         const DonePage& done = resume.pages_done.at(page);
         for (const ListedCompany& company : done.listed) harvest.list().append_new_company(company.id, company.name);
-        add_counts(harvest.counters, done.counts);
+        add_tally(harvest.counters, done.tally);
         if (done.failed) harvest.counters.failed_pages.fetch_add(1);
     }
     refresh_status(harvest);

@@ -28,7 +28,7 @@ void result_page_job(Harvest& harvest, std::int32_t page);
 // of the harvest's known ids, or one already listed, gets no row and counts
 // as known or duplicate. Returns what the page added to the counters, and
 // appends the companies that got a row to `listed` when given.
-PageCounts harvest_company_blocks(Harvest& harvest, const GbkText& page,
+PageTally harvest_company_blocks(Harvest& harvest, const GbkText& page,
                                   std::vector<ListedCompany>* listed = nullptr);
 
 // Lists the companies of every page a resumed harvest already holds, in page

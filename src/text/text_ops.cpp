@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "text/char_search.h"
 
@@ -41,6 +42,13 @@ int gbk_length(const GbkText& text) {
 
 GbkText gbk_left(const GbkText& text, int n) {
     return GbkText(text.view().substr(0, clamp_count(n, text.size())));
+}
+
+std::string_view gbk_first_chars(std::string_view text, std::size_t n) {
+    std::size_t end = 0;
+    for (std::size_t chars = 0; chars < n && end < text.size(); ++chars)
+        end += is_lead_byte(byte_at(text, end)) ? 2 : 1;
+    return text.substr(0, std::min(end, text.size()));
 }
 
 GbkText gbk_right(const GbkText& text, int n) {
@@ -151,25 +159,32 @@ bool gbk_is_blank(const GbkText& text) {
     return for_each_non_space(text.view(), [](std::size_t, std::size_t) { return false; });
 }
 
-std::vector<std::string_view> gbk_split_views(std::string_view text, std::string_view delimiter, int max_pieces) {
-    std::vector<std::string_view> pieces;
-    if (text.empty() || max_pieces == 0) return pieces;
+void gbk_for_each_piece(std::string_view text, std::string_view delimiter,
+                        const std::function<bool(std::string_view)>& visit) {
+    if (text.empty()) return;
     if (delimiter.empty()) {
-        pieces.push_back(text);
-        return pieces;
+        visit(text);
+        return;
     }
-    const std::size_t limit =
-        max_pieces < 0 ? SIZE_MAX : static_cast<std::size_t>(max_pieces);
     CharSearcher searcher(text, delimiter, false);
     std::size_t piece_start = 0;
     while (true) {
         std::size_t hit = searcher.next(piece_start);
         if (hit == kNoMatch) break;
-        pieces.push_back(text.substr(piece_start, hit - piece_start));
+        if (!visit(text.substr(piece_start, hit - piece_start))) return;
         piece_start = hit + delimiter.size();
-        if (pieces.size() == limit) return pieces;
     }
-    if (piece_start < text.size()) pieces.push_back(text.substr(piece_start));
+    if (piece_start < text.size()) visit(text.substr(piece_start));
+}
+
+std::vector<std::string_view> gbk_split_views(std::string_view text, std::string_view delimiter, int max_pieces) {
+    std::vector<std::string_view> pieces;
+    if (max_pieces == 0) return pieces;
+    const std::size_t limit = max_pieces < 0 ? SIZE_MAX : static_cast<std::size_t>(max_pieces);
+    gbk_for_each_piece(text, delimiter, [&](std::string_view piece) {
+        pieces.push_back(piece);
+        return pieces.size() < limit;
+    });
     return pieces;
 }
 
@@ -207,6 +222,7 @@ GbkText gbk_lower(const GbkText& text) {
 }
 
 GbkText bytes_to_gbk(const ByteBuffer& buffer) { return GbkText(buffer.view()); }
+GbkText bytes_to_gbk(ByteBuffer&& buffer) { return GbkText(std::move(buffer).take()); }
 
 ByteBuffer gbk_to_bytes(const GbkText& text) { return ByteBuffer(text.view()); }
 

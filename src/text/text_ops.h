@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,10 @@ int gbk_length(const GbkText& text);
 GbkText gbk_left(const GbkText& text, int n);
 GbkText gbk_right(const GbkText& text, int n);
 GbkText gbk_mid(const GbkText& text, int start, int n);
+
+// The text's first `n` characters, as a view into it: a lead byte takes the
+// next byte with it, so a double-byte character is never cut in half.
+std::string_view gbk_first_chars(std::string_view text, std::size_t n);
 
 int gbk_find(const GbkText& text, const GbkText& needle, int start = 1, bool ignore_case = false);
 
@@ -41,6 +46,10 @@ std::vector<GbkText> gbk_split(const GbkText& text, const GbkText& delimiter = G
 // The same pieces as views into `text`, which must outlive them.
 std::vector<std::string_view> gbk_split_views(std::string_view text, std::string_view delimiter,
                                               int max_pieces = kAll);
+// The same pieces handed to `visit` one at a time, in order, keeping none:
+// for a text that may hold millions of them. Stops when `visit` returns false.
+void gbk_for_each_piece(std::string_view text, std::string_view delimiter,
+                        const std::function<bool(std::string_view)>& visit);
 
 GbkText gbk_upper(const GbkText& text);
 GbkText gbk_lower(const GbkText& text);
@@ -59,6 +68,8 @@ GbkText byte_to_hex(int value);
 GbkText gbk_from_byte(int value);
 
 GbkText bytes_to_gbk(const ByteBuffer& buffer);
+// The same, taking the buffer's bytes over instead of copying them.
+GbkText bytes_to_gbk(ByteBuffer&& buffer);
 ByteBuffer gbk_to_bytes(const GbkText& text);
 GbkText gbk_blank(int n);
 ByteBuffer bytes_blank(int n);

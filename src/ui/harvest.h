@@ -96,6 +96,8 @@ public:
     std::atomic<std::int32_t> completion_guard{0};
     // The type the export writes; the headless run sets it from the command line.
     std::atomic<ExportFormat> export_format{ExportFormat::CsvGbk};
+    // The list's version() when it was last exported (harvest_control.h).
+    std::atomic<std::uint64_t> exported_version{0};
 
     ResultList& list() { return window.list(); }
 

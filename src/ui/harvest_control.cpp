@@ -80,6 +80,21 @@ void elapsed_timer_tick(Harvest& harvest) {
 
 void close_request(Harvest& harvest) { harvest.jobs.set_stop(); }
 
+bool list_unexported(Harvest& harvest) {
+    ResultList& list = harvest.list();
+    // The version first: rows added after it was read raise it again.
+    const std::uint64_t version = list.version();
+    return list.row_count() > 0 && version != harvest.exported_version.load();
+}
+
+void mark_list_exported(Harvest& harvest, std::uint64_t version) { harvest.exported_version.store(version); }
+
+bool may_discard_list(Harvest& harvest) {
+    static const GbkText question = gbk("列表中有未导出的结果，确定退出吗？");
+    static const GbkText caption = gbk("提示");
+    return !list_unexported(harvest) || harvest.window.ask_yes_no(question, caption);
+}
+
 std::int32_t threads_box_value(Harvest& harvest) {
     const double v = box_number(harvest.window, EditBox::Threads);
     if (!(v >= kMinThreads)) return 1;

@@ -48,6 +48,16 @@ void threads_box_changed(Harvest& harvest);
 void elapsed_timer_tick(Harvest& harvest);   // part 9 := seconds since the start tick
 void close_request(Harvest& harvest);        // sets the StopFlag; never refuses
 
+// True when the list holds rows and has changed since it was last exported
+// (or was never exported).
+bool list_unexported(Harvest& harvest);
+// The export wrote the list as it stood at `version` (ResultList::version()).
+void mark_list_exported(Harvest& harvest, std::uint64_t version);
+// Before the list is closed or cleared for a new search: asks
+// "列表中有未导出的结果，确定退出吗？" when the list is unexported; true when it
+// may go (nothing to lose, or Yes).
+bool may_discard_list(Harvest& harvest);
+
 // The worker count for a phase: the integer part of the threads box, held to
 // 1..50 even where the box's tolerance lets 0.99999999 or 50.0000001 through.
 std::int32_t threads_box_value(Harvest& harvest);

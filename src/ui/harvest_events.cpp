@@ -30,7 +30,11 @@ void HarvestEvents::edit_changed(EditBox box) {
 
 void HarvestEvents::button_clicked(Button button) {
     switch (button) {
-        case Button::StartCompanies: run(actions_.start_companies); break;
+        case Button::StartCompanies:
+            // A running search ignores the click; only a search that would
+            // clear the list asks.
+            if (harvest_.state.load() != kIdle || may_discard_list(harvest_)) run(actions_.start_companies);
+            break;
         case Button::StartContacts: run(actions_.start_contacts); break;
         case Button::Stop: stop_harvest(harvest_); break;
         case Button::ClearAll: clear_list(harvest_.list()); break;
@@ -42,6 +46,8 @@ void HarvestEvents::button_clicked(Button button) {
 void HarvestEvents::timer_tick() { elapsed_timer_tick(harvest_); }
 
 void HarvestEvents::list_double_clicked() { run(actions_.open_company_page); }
+
+bool HarvestEvents::may_close() { return may_discard_list(harvest_); }
 
 void HarvestEvents::close_requested() { close_request(harvest_); }
 

@@ -32,6 +32,7 @@ public:
     void button_clicked(Button button) override;
     void timer_tick() override;
     void list_double_clicked() override;
+    bool may_close() override;
     void close_requested() override;
 
 private:

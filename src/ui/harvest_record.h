@@ -19,11 +19,11 @@
 namespace lanyi {
 
 // What one result page added to the search's counters.
-struct PageCounts {
+struct PageTally {
     std::int32_t processed = 0, filtered = 0, valid = 0;
     std::int32_t duplicates = 0;  // companies already listed by another page
     std::int32_t known = 0;       // companies of an earlier export, left out
-    friend bool operator==(const PageCounts&, const PageCounts&) = default;
+    friend bool operator==(const PageTally&, const PageTally&) = default;
 };
 
 struct ListedCompany {
@@ -48,7 +48,7 @@ public:
     // Result page `page` was handled: the companies it listed (those that got
     // a row), what it added to the counters, and why it failed (empty: it did
     // not).
-    virtual void page_done(std::int32_t page, const std::vector<ListedCompany>& listed, const PageCounts& counts,
+    virtual void page_done(std::int32_t page, const std::vector<ListedCompany>& listed, const PageTally& counts,
                            const GbkText& failure) = 0;
     // The contact phase handled company `id`.
     virtual void company_done(const GbkText& id, const ContactResult& result, const GbkText& failure) = 0;
@@ -58,7 +58,7 @@ public:
 
 struct DonePage {
     std::vector<ListedCompany> listed;
-    PageCounts counts;
+    PageTally tally;
     bool failed = false;
 };
 

@@ -84,12 +84,14 @@ void HeadlessWindow::double_click_list() {
     if (WindowEvents* e = events()) e->list_double_clicked();
 }
 
-void HeadlessWindow::request_close() {
+bool HeadlessWindow::request_close() {
+    if (WindowEvents* e = events(); e && !e->may_close()) return false;
     {
         std::lock_guard lock(mutex_);
         closing_ = true;
     }
     if (WindowEvents* e = events()) e->close_requested();
+    return true;
 }
 
 std::vector<HeadlessWindow::Dialog> HeadlessWindow::dialogs() const {
@@ -215,9 +217,9 @@ void HeadlessWindow::set_clipboard(const GbkText& text) {
 }
 
 std::optional<std::string> HeadlessWindow::choose_save_path(const GbkText& proposed_name,
-                                                            const std::string& folder) {
+                                                            const std::string& folder, ExportFormat& format) {
     std::lock_guard lock(mutex_);
-    save_requests_.push_back({proposed_name, folder});
+    save_requests_.push_back({proposed_name, folder, format});
     if (!save_paths_) return save_path_;
     if (save_paths_->empty()) return std::nullopt;
     std::string path = std::move(save_paths_->back());

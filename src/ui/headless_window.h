@@ -37,6 +37,7 @@ public:
     struct SaveRequest {
         GbkText proposed_name;
         std::string folder;
+        ExportFormat format;  // the type offered; the answer keeps it
     };
     using QuestionPolicy = std::function<bool(const GbkText& text, const GbkText& caption)>;
     // Called after every status write, on the writing thread, possibly from
@@ -63,9 +64,11 @@ public:
     bool click(Button button);     // false, and no event, while the button is disabled
     void tick_timer();             // timer_tick
     void double_click_list();      // list_double_clicked
-    // The window is closing from now on (questions are answered No at once),
-    // then close_requested.
-    void request_close();
+    // The user closes the window: may_close first, and when that refuses the
+    // window stays open and this returns false. Otherwise the window is
+    // closing from now on (questions are answered No at once), then
+    // close_requested.
+    bool request_close();
 
     // --- what a user would have seen ---
     std::vector<Dialog> dialogs() const;
@@ -90,8 +93,8 @@ public:
     void show_message(const GbkText& text, const GbkText& caption) override;
     bool ask_yes_no(const GbkText& text, const GbkText& caption) override;
     void set_clipboard(const GbkText& text) override;
-    std::optional<std::string> choose_save_path(const GbkText& proposed_name,
-                                                const std::string& folder) override;
+    std::optional<std::string> choose_save_path(const GbkText& proposed_name, const std::string& folder,
+                                                ExportFormat& format) override;
     void open_url(const GbkText& url) override;
 
 private:

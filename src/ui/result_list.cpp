@@ -49,8 +49,8 @@ int ResultList::append_company_locked(const GbkText& id, const GbkText& name) {
     Row& row = rows_.emplace_back(Row{next_key_++, {}});
     const int count = static_cast<int>(rows_.size());
     row.cells[kColNumber] = int_to_gbk(count);
-    row.cells[kColId] = id;
-    row.cells[kColName] = name;
+    store(row.cells[kColId], id);
+    store(row.cells[kColName], name);
     touch();
     return count;
 }
@@ -58,7 +58,7 @@ int ResultList::append_company_locked(const GbkText& id, const GbkText& name) {
 void ResultList::set_cell(int row, int column, const GbkText& text) {
     std::lock_guard lock(mutex_);
     if (row < 0 || row >= static_cast<int>(rows_.size()) || !valid_column(column)) return;
-    rows_[row].cells[column] = text;
+    store(rows_[row].cells[column], text);
     numbers_off_ = numbers_off_ || column == kColNumber;
     touch();
 }
@@ -142,6 +142,17 @@ int ResultList::index_of_locked(RowKey key) const {
     return static_cast<int>(it - rows_.begin());
 }
 
+void ResultList::store(GbkText& cell, const GbkText& text) {
+    // Within the limit in bytes is within it in characters.
+    if (text.size() <= kMaxCellChars) {
+        cell = text;
+        return;
+    }
+    const std::string_view kept = gbk_first_chars(text.view(), kMaxCellChars);
+    if (kept.size() < text.size()) cut_cells_.fetch_add(1);
+    cell = GbkText(kept);
+}
+
 int ResultList::index_of(RowKey key) const {
     std::lock_guard lock(mutex_);
     return index_of_locked(key);
@@ -164,7 +175,7 @@ bool ResultList::set_cells(RowKey key, int first_column, const std::vector<GbkTe
     if (row < 0) return false;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const int column = first_column + static_cast<int>(i);
-        if (valid_column(column)) rows_[row].cells[column] = texts[i];
+        if (valid_column(column)) store(rows_[row].cells[column], texts[i]);
         numbers_off_ = numbers_off_ || column == kColNumber;
     }
     touch();

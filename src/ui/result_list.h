@@ -8,6 +8,8 @@
 // appended at the end, so the rows stay sorted by key.
 //
 // version() rises with every change; a view polls it to coalesce updates.
+// No cell holds more than kMaxCellChars characters, so a hostile page costs
+// the list no more than that per cell.
 #pragma once
 
 #include <array>
@@ -41,6 +43,10 @@ enum Column : int {
     kColAddress = 9,
 };
 inline constexpr int kColumnCount = 10;
+
+// The most characters a cell keeps: what a spreadsheet cell holds. A longer
+// text is cut there on its way into the list, and counted.
+inline constexpr std::size_t kMaxCellChars = 32767;
 
 class ResultList {
 public:
@@ -96,6 +102,9 @@ public:
     void clear_contacts();
 
     std::uint64_t version() const { return version_.load(std::memory_order_acquire); }
+    // How many texts were cut to kMaxCellChars on their way into a cell since
+    // the list was made.
+    std::int64_t cut_cells() const { return cut_cells_.load(); }
 
 private:
     struct Row {
@@ -104,6 +113,8 @@ private:
     };
     int index_of_locked(RowKey key) const;
     int append_company_locked(const GbkText& id, const GbkText& name);
+    // Writes `text` into `cell`, cut to kMaxCellChars.
+    void store(GbkText& cell, const GbkText& text);
     void touch() { version_.fetch_add(1, std::memory_order_acq_rel); }
 
     mutable std::mutex mutex_;
@@ -118,6 +129,7 @@ private:
     // The ids append_new_company took since the list was last emptied.
     std::unordered_set<std::string> listed_ids_;
     std::atomic<std::uint64_t> version_{0};
+    std::atomic<std::int64_t> cut_cells_{0};
 };
 
 }  // namespace lanyi

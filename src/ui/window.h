@@ -53,6 +53,9 @@ public:
     virtual void button_clicked(Button button) = 0;
     virtual void timer_tick() = 0;
     virtual void list_double_clicked() = 0;
+    // Asked when the user closes the window (close box, Esc), before it
+    // closes; false keeps it open. May ask the user first.
+    virtual bool may_close() = 0;
     virtual void close_requested() = 0;
 };
 
@@ -86,10 +89,11 @@ public:
     virtual bool ask_yes_no(const GbkText& text, const GbkText& caption) = 0;
 
     virtual void set_clipboard(const GbkText& text) = 0;
-    // The save dialog ("保存采集", "*.csv"): the chosen path (local file-system
-    // encoding), or nothing when cancelled.
+    // The save dialog ("保存采集", one file type per ExportFormat, `format`
+    // offered first): the chosen path (local file-system encoding), with
+    // `format` set to the type chosen, or nothing when cancelled.
     virtual std::optional<std::string> choose_save_path(const GbkText& proposed_name,
-                                                        const std::string& folder) = 0;
+                                                        const std::string& folder, ExportFormat& format) = 0;
     virtual void open_url(const GbkText& url) = 0;
 };
 

@@ -36,6 +36,11 @@ private:
 CommandLine headless_command(const DemoSite& site, const std::string& keyword,
                              const std::string& region, const std::string& out);
 HeadlessOutcome run_and_read(const CommandLine& cmd);
+// The same harvest run by `program` (the harvester) in a process of its own,
+// so that its memory is its own; `peak_rss_mib` gets that process's peak
+// resident memory. Gives up after `limit_s`, ending the process.
+HeadlessOutcome run_program_and_read(const std::string& program, const CommandLine& cmd, int limit_s,
+                                     long& peak_rss_mib);
 // The data rows of an exported file (its header checked); false when there is
 // no such file.
 bool read_export(const std::string& path, std::vector<CsvRow>& rows);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iostream>
 #include <thread>
 
 #include "contacts/contact_job.h"
@@ -25,6 +26,7 @@
 #include "search/company_search.h"
 #include "text/code_page.h"
 #include "text/text_ops.h"
+#include "ui/result_list.h"
 
 namespace lanyi {
 namespace {
@@ -44,6 +46,10 @@ struct Scenario {
     const char* timeout = "60";
     int stall_ms = 8000;
     bool require_mobile = false;
+    const char* threads = "50";
+    // Run by the program in a process of its own, whose peak memory is
+    // then printed.
+    bool own_process = false;
 };
 
 // What the harvester gets from one request.
@@ -51,6 +57,7 @@ struct PageOutcome {
     DemoFault fault = DemoFault::None;
     bool failed_fetch = false;  // the fetch gives the empty body
     std::size_t kept = 0;       // bytes of the page a parser sees
+    bool long_address = false;  // the address runs hostile_bytes longer
 };
 
 struct Prediction {
@@ -58,6 +65,7 @@ struct Prediction {
     int result_faults = 0, company_faults = 0;
     long requests = 0, failed = 0;
     long retryable_faults = 0;  // faulted requests a retry may heal
+    long cut_cells = 0;         // stored cells over the spreadsheet limit
     bool search_clean = false;
 };
 
@@ -93,8 +101,15 @@ public:
             const PageOutcome o = outcome(company_page_url(site, c.id), demo_company_page(page), 90, out);
             out.company_faults += o.fault != DemoFault::None;
             ++out.requests;
-            const DemoContacts s = stored_from_extracted(extracted_contacts(demo_company_page_before(page, o.kept)));
+            DemoContacts s = stored_from_extracted(extracted_contacts(demo_company_page_before(page, o.kept)));
             if (scenario_.require_mobile && s.mobile.empty()) continue;
+            if (o.long_address && !s.address.empty()) {
+                // The filler comes first and outruns the limit on its own.
+                std::string kept;
+                for (std::size_t i = 0; i < kMaxCellChars; ++i) kept += demo_long_address_char().view();
+                s.address = GbkText(std::move(kept));
+                ++out.cut_cells;
+            }
             out.rows[gbk_to_utf8(c.id)] = expected_row(c, s);
         }
         return out;
@@ -121,6 +136,9 @@ private:
         case DemoFault::OffSiteRedirect:
             o.failed_fetch = true;
             break;
+        case DemoFault::LongAddress:
+            o.long_address = true;
+            break;
         case DemoFault::ServerError:
             o.kept = 0;  // the error page holds no marker: no company, no field
             break;
@@ -142,6 +160,12 @@ private:
     const DemoDirectory& directory_;
 };
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 DemoSiteOptions options_for(const Scenario& s, std::uint64_t seed) {
     DemoSiteOptions options;
     options.seed = seed;
@@ -155,6 +179,9 @@ DemoSiteOptions options_for(const Scenario& s, std::uint64_t seed) {
     // could then close it unread three times over, and the page would be
     // lost for a reason outside the scenario.
     options.keep_alive_s = 30;
+    // Pages as large as the cap would cost a sanitizer build minutes, and
+    // its memory is not measured; still far over a cell's limit.
+    if (kSanitized) options.hostile_bytes = std::int64_t{4} << 20;
     return options;
 }
 
@@ -184,16 +211,27 @@ void run_scenario(const Scenario& s) {
     ASSERT_TRUE(site.start());
     ScratchDir scratch;
     CommandLine cmd = headless_command(site, kKeyword, kRegion, scratch.file("matrix.csv"));
-    cmd.threads = "50";
+    cmd.threads = s.threads;
     cmd.timeout = s.timeout;
     cmd.required.mobile = s.require_mobile;
-    const HeadlessOutcome run = run_and_read(cmd);
+    long peak_mib = -1;
+    const HeadlessOutcome run =
+        s.own_process ? run_program_and_read(LANYI_HARVESTER, cmd, 240, peak_mib) : run_and_read(cmd);
+    if (s.own_process) {
+        std::cout << "[ peak RSS ] " << s.name << ": " << peak_mib << " MiB with " << s.threads << " threads\n";
+        // The sanitizers' own memory (shadow, quarantine) has no such bound.
+        if (!kSanitized) {
+            EXPECT_LT(peak_mib, 6 * 32 * std::stol(s.threads)) << "MiB at the peak";
+        }
+    }
 
     ASSERT_EQ(run.status, 0) << run.out;  // ran to its end
     ASSERT_TRUE(run.file_written) << run.out;
     EXPECT_EQ(rows_by_id(run.csv), predicted.rows);
     for (std::size_t i = 0; i < run.csv.size(); ++i) EXPECT_EQ(run.csv[i][0], std::to_string(i + 1));
     EXPECT_EQ(summary(run.out, "contacts").at("rows"), static_cast<long>(predicted.rows.size()));
+    const auto cells = summary(run.out, "cells");
+    EXPECT_EQ(cells.count("cut") ? cells.at("cut") : 0, predicted.cut_cells);
 
     const auto fetch = summary(run.out, "fetch");
     EXPECT_EQ(fetch.at("requests"), predicted.requests);
@@ -287,6 +325,22 @@ TEST(FaultMatrix, DamagedBodiesLoseWhatFollowsAZeroByteOnly) {
              Scenario{"zero bytes", &DemoFaultRates::zero_byte},
              Scenario{"invalid GBK", &DemoFaultRates::bad_gbk},
              Scenario{"oversized header blocks", &DemoFaultRates::big_header},
+         })
+        run_scenario(s);
+}
+
+// Hostile pages just under the harvester's 32 MiB body cap: answers flooded
+// with the block separator (millions of empty blocks), and company pages
+// whose address runs 30 MiB. The rows are what they would be without them,
+// with each long address cut to what a spreadsheet cell holds and counted,
+// and the program's memory stays a small multiple of threads x 32 MiB. Peak
+// RSS of the program with 4 threads over several runs (the test prints it):
+// block floods 250-315 MiB, 30 MiB addresses 295-350 MiB, where copying
+// every block and keeping whole fields took 1005 MiB and 888 MiB.
+TEST(FaultMatrix, HostilePagesCostBoundedMemory) {
+    for (const Scenario& s : {
+             Scenario{"block floods", &DemoFaultRates::block_flood, 0, "60", 8000, false, "4", true},
+             Scenario{"30 MiB addresses", &DemoFaultRates::long_address, 0, "60", 8000, false, "4", true},
          })
         run_scenario(s);
 }

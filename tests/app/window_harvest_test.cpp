@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "app/phase_actions.h"
 #include "demo_harvest.h"
 #include "fetch/curl_fetcher.h"
+#include "qt_test_support.h"
 #include "qt/main_window.h"
 #include "qt/qt_window.h"
 #include "text/code_page.h"
@@ -62,27 +62,27 @@ TEST(WindowHarvest, ButtonClickToExportedFile) {
     control<QCheckBox>(window, "选择框_手机")->setChecked(true);
     control<QCheckBox>(window, "选择框_采集确认")->setChecked(true);
 
-    // Answers every dialog the harvest opens: Yes to both questions, and the
-    // save dialog with our file.
+    // Answers every dialog the harvest opens, and any that one of them opens
+    // in turn: Yes to the questions, the save dialog with our file, OK to the
+    // export's message.
     std::vector<std::string> asked;
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            asked.push_back(box->text().toStdString());
-            box->button(QMessageBox::Yes)->click();
-        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            asked.push_back("save");
-            // Typed into the name box, as a user would: selectFile() leaves
-            // that box as it is once it has the keyboard focus, and the file
-            // would go to the proposed folder instead.
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(QString::fromStdString(out));
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
-    });
-    answerer.start(20);
+    test::DialogAnswerer answerer(
+        [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                asked.push_back(box->text().toStdString());
+                box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                asked.push_back("save");
+                // Typed into the name box, as a user would: selectFile() leaves
+                // that box as it is once it has the keyboard focus, and the file
+                // would go to the proposed folder instead.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                name->setText(QString::fromStdString(out));
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        },
+        test::DialogAnswerer::Every);
 
     QPushButton* start = control<QPushButton>(window, "按钮_开始公司");
     QTest::mouseClick(start, Qt::LeftButton);
@@ -91,18 +91,19 @@ TEST(WindowHarvest, ButtonClickToExportedFile) {
     std::vector<CsvRow> rows;
     ASSERT_TRUE(wait_until([&] { return read_export(out, rows); })) << "no file exported";
     ASSERT_TRUE(wait_until([&] { return start->isEnabled(); }));  // idle again
+    ASSERT_TRUE(wait_until([&] { return asked.size() >= 4; }));
 
     const RequiredFields required{.mobile = true};
     const auto predicted = predicted_rows(site.directory(), "led", "广东省:广州市", "", required);
     EXPECT_EQ(rows_by_id(rows), predicted);
     EXPECT_EQ(asked, (std::vector<std::string>{"采集公司已完成\r\n是否开始采集信息",
-                                               "采集信息已完成\r\n是否导出", "save"}));
+                                               "采集信息已完成\r\n是否导出", "save",
+                                               "已导出 " + std::to_string(predicted.size()) + " 条到 " + out}));
     // The list on screen is the list exported.
     EXPECT_EQ(window.widget()->list_view()->model()->rowCount(), static_cast<int>(predicted.size()));
     EXPECT_EQ(gbk_to_utf8(window.status_part(8)), "状态:未开始");
     EXPECT_EQ(gbk_to_utf8(window.status_part(7)), "有效" + std::to_string(predicted.size()) + "条");
 
-    answerer.stop();
     fetcher.abort();
     harvest.reset();  // joins the harvest's threads before the window goes
     window.set_events(nullptr);
@@ -110,10 +111,3 @@ TEST(WindowHarvest, ButtonClickToExportedFile) {
 
 }  // namespace
 }  // namespace lanyi
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

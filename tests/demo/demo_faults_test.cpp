@@ -191,5 +191,76 @@ TEST(DemoBodyDamage, ResultPageCutAtEveryLineGivesThePredictedCompanies) {
     }
 }
 
+std::string with_splice(const std::string& body, const DemoSplice& splice) {
+    std::string out = body.substr(0, splice.at);
+    for (std::int64_t i = 0; i < splice.bytes; i += static_cast<std::int64_t>(splice.unit.size())) out += splice.unit;
+    return out + body.substr(splice.at);
+}
+
+// Hostile pages change nothing a harvest keeps but the long address itself.
+TEST(DemoHostilePages, FloodsAddEmptyBlocksAndLongAddressesOnlyTheirFiller) {
+    const DemoDirectory directory(13, 35);
+    const GbkText keyword("led"), region = gbk("广东省");
+    for (int p = 1; p <= 2; ++p) {
+        const std::string first = demo_first_answer(directory, keyword, region, p);
+        const std::string second = demo_second_answer(directory, keyword, region, p);
+        for (std::uint64_t key = 0; key < 12; ++key) {
+            const auto a = demo_hostile_splice(DemoFault::BlockFlood, key, first, 800);
+            const auto b = demo_hostile_splice(DemoFault::BlockFlood, key + 1, second, 800);
+            ASSERT_TRUE(a && b);
+            EXPECT_EQ(a->bytes, 800);
+            ASSERT_EQ(read_ids(with_splice(first, *a), with_splice(second, *b)),
+                      ids_of(directory.page(keyword, region, p)))
+                << "key " << key;
+        }
+        EXPECT_FALSE(demo_hostile_splice(DemoFault::LongAddress, 1, first, 800));
+    }
+    int long_addresses = 0;
+    for (const DemoCompany& company : directory.companies(keyword, region)) {
+        const DemoCompanyPage page = directory.company_page(company.id);
+        const std::string body = demo_company_page(page);
+        const auto flood = demo_hostile_splice(DemoFault::BlockFlood, 5, body, 800);
+        ASSERT_TRUE(flood);
+        EXPECT_EQ(testing::read_contacts_like_the_harvester(GbkText(with_splice(body, *flood))),
+                  extracted_contacts(page));
+
+        const auto long_address = demo_hostile_splice(DemoFault::LongAddress, 5, body, 801);
+        DemoContacts expected = extracted_contacts(page);
+        ASSERT_EQ(long_address.has_value(), !expected.address.empty()) << company.id.str();
+        if (!long_address) continue;
+        ++long_addresses;
+        EXPECT_EQ(long_address->bytes, 800);  // whole characters
+        std::string filler;
+        for (int i = 0; i < 400; ++i) filler += demo_long_address_char().str();
+        expected.address = GbkText(filler + expected.address.str());
+        EXPECT_EQ(testing::read_contacts_like_the_harvester(GbkText(with_splice(body, *long_address))), expected);
+    }
+    EXPECT_GT(long_addresses, 0);
+}
+
+TEST(DemoHostilePages, ServedWithTheFillerInside) {
+    for (double DemoFaultRates::*fault : {&DemoFaultRates::block_flood, &DemoFaultRates::long_address}) {
+        DemoSiteOptions options;
+        options.faults.*fault = 1;
+        options.hostile_bytes = 100000;
+        DemoSite site(options);
+        ASSERT_TRUE(site.start());
+        DemoCompany company;
+        for (const DemoCompany& c : site.directory().companies(GbkText("led"), GbkText()))
+            if (!extracted_contacts(site.directory().company_page(c.id)).address.empty()) company = c;
+        const std::string target = "http://" + company.id.str() + ".shop.lanyi.test/shop/company.html";
+        const std::string body = demo_company_page(site.directory().company_page(company.id));
+        const DemoFault drawn = demo_fault_for(options, "GET", company.id.str() + ".shop.lanyi.test", target);
+        const auto splice =
+            demo_hostile_splice(drawn, demo_request_key(options, company.id.str() + ".shop.lanyi.test", target),
+                                body, options.hostile_bytes);
+        ASSERT_TRUE(splice);
+        const std::string response = fetch_raw(site.port(), target);
+        const std::size_t head_end = response.find("\r\n\r\n");
+        ASSERT_NE(head_end, std::string::npos);
+        EXPECT_EQ(response.substr(head_end + 4), with_splice(body, *splice));
+    }
+}
+
 }  // namespace
 }  // namespace lanyi

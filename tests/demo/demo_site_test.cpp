@@ -11,6 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -34,7 +39,15 @@ public:
     }
     ~Connection() { ::close(fd_); }
     bool connected() const { return connected_; }
+    int fd() const { return fd_; }
     void send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // True when the peer closes the connection within `limit`, sending nothing.
+    bool closed_within(std::chrono::milliseconds limit) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(limit.count())) <= 0) return false;
+        char byte;
+        return ::recv(fd_, &byte, 1, 0) <= 0;
+    }
 
     // Reads one response with a Content-Length body, or until the peer closes.
     // error is the errno of a failed read (ECONNRESET for a reset).
@@ -267,6 +280,152 @@ TEST(DemoSite, StopEndsStallsAndAStoppedSiteStaysDown) {
     site.stop();  // returns although the stall had ten minutes to go
     EXPECT_FALSE(site.start());
     EXPECT_EQ(site.recent_requests().size(), 1u);
+}
+
+// This process's resident memory and its high-water mark in KiB (Linux).
+long status_kib(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+    return -1;
+}
+
+// Starts the high-water mark again from the present; false where the kernel
+// does not allow it, and in a sanitizer build, whose own memory (shadow,
+// quarantine) grows with whatever the process touches first.
+bool restart_peak_rss() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#else
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5" << std::flush;
+    return clear.good() && status_kib("VmHWM:") <= status_kib("VmRSS:") + 1024;
+#endif
+}
+
+struct Upload {
+    std::string response;
+    std::int64_t sent = 0;
+};
+
+// Sends `head`, then `piece` over and over up to `total` bytes, reading what
+// comes back meanwhile; stops once a whole response header has come, the
+// connection ends, or everything went. Bounded by 60 s.
+Upload upload(int port, const std::string& head, const std::string& piece, std::int64_t total) {
+    Connection connection(port);
+    Upload out;
+    if (!connection.connected()) return out;
+    const int fd = connection.fd();
+    std::string pending = head;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until && out.response.find("\r\n\r\n") == std::string::npos) {
+        if (pending.empty() && out.sent < total) pending = piece;
+        pollfd p{fd, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buffer[4096];
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got <= 0 && !(got < 0 && errno == EAGAIN)) break;  // the site closed it
+            if (got > 0) out.response.append(buffer, static_cast<std::size_t>(got));
+        }
+        if (!pending.empty() && (p.revents & POLLOUT)) {
+            const ssize_t put = ::send(fd, pending.data(), pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (put < 0 && errno != EAGAIN) break;
+            if (put > 0) {
+                pending.erase(0, static_cast<std::size_t>(put));
+                out.sent += put;
+            }
+        }
+    }
+    return out;
+}
+
+// Uploads of 64 MiB are cut off near the 1 MiB request cap, whatever their
+// framing, and the site's memory does not follow them.
+TEST(DemoSite, OversizedRequestsAreCutOffEarly) {
+    constexpr std::int64_t kTotal = std::int64_t{64} << 20;
+    const std::string block(64 * 1024, 'x');
+    char size_line[32];
+    std::snprintf(size_line, sizeof size_line, "%zx\r\n", block.size());
+    const struct {
+        const char* what;
+        std::string head, piece;
+        const char* status;  // "" when the site just closes
+    } cases[] = {
+        {"a chunked body", "POST /form HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n",
+         size_line + block + "\r\n", "HTTP/1.1 413"},
+        {"a body with its length", "POST /form HTTP/1.1\r\nHost: x\r\nContent-Length: 67108864\r\n\r\n", block,
+         "HTTP/1.1 413"},
+        {"a request line without an end", "GET /", block, ""},
+        {"a header without an end", "GET / HTTP/1.1\r\nX-Long: ", block, "HTTP/1.1 400"},
+    };
+    DemoSite site;
+    ASSERT_TRUE(site.start());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool measured = restart_peak_rss();
+        const long before = status_kib("VmRSS:");
+        const Upload sent = upload(site.port(), c.head, c.piece, kTotal);
+        EXPECT_LT(sent.sent, kTotal / 4);
+        EXPECT_EQ(sent.response.substr(0, 12), c.status);
+        if (measured) {
+            EXPECT_LT(status_kib("VmHWM:") - before, 16 * 1024) << "KiB more at the peak";
+        }
+    }
+    // Still serving, and the log holds the size of a body, not the body.
+    const std::string small = "POST /form HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello";
+    const std::string chunked =
+        "POST /form HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n4\r\ndefg\r\n0\r\n\r\n";
+    for (const auto& [request, bytes] : {std::pair{small, 5}, std::pair{chunked, 7}}) {
+        Connection connection(site.port());
+        connection.send(request);
+        int error = 0;
+        EXPECT_EQ(connection.read_response(error).substr(0, 12), "HTTP/1.1 404");
+        ASSERT_FALSE(site.recent_requests().empty());
+        EXPECT_EQ(site.recent_requests().back().method, "POST");
+        EXPECT_EQ(site.recent_requests().back().body_bytes, bytes);
+    }
+}
+
+// Connections that never send a word hold no thread: with every thread's
+// worth of them open and kept for a minute, a request is still answered, and
+// the site stops without waiting for them.
+TEST(DemoSite, IdleConnectionsStarveNoRequest) {
+    DemoSiteOptions options;
+    options.threads = 8;
+    options.keep_alive_s = 60;
+    DemoSite site(options);
+    ASSERT_TRUE(site.start());
+    std::vector<std::unique_ptr<Connection>> idle;
+    for (int i = 0; i < 64; ++i) idle.push_back(std::make_unique<Connection>(site.port()));
+    for (int i = 0; i < 1000 && site.connections_accepted() < 64; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(site.connections_accepted(), 64);
+    std::string answer = get(site.port(), "/", "x");
+    EXPECT_EQ(answer.substr(0, 15), "HTTP/1.1 200 OK");
+    EXPECT_EQ(body_of(answer), demo_home_page());
+    site.stop();
+    for (auto& connection : idle) {
+        int error = 0;
+        EXPECT_EQ(connection->read_response(error), "");  // closed at the stop
+    }
+}
+
+// Silence ends a connection after the idle limit: one that never sent a
+// request, and one that went quiet after its answer.
+TEST(DemoSite, SilentConnectionsAreClosedAfterTheIdleLimit) {
+    DemoSiteOptions options;
+    options.keep_alive_s = 1;
+    DemoSite site(options);
+    ASSERT_TRUE(site.start());
+    Connection silent(site.port());
+    Connection answered(site.port());
+    answered.send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    int error = 0;
+    EXPECT_EQ(answered.read_response(error).substr(0, 15), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(silent.closed_within(std::chrono::seconds(20)));
+    EXPECT_TRUE(answered.closed_within(std::chrono::seconds(20)));
 }
 
 TEST(DemoSiteMain, BadOptionsNameTheOptionAndExitTwo) {

@@ -13,6 +13,7 @@
 #include "fake_fetcher.h"
 #include "temp_dir.h"
 #include "text/code_page.h"
+#include "ui/harvest_control.h"
 #include "ui/headless_window.h"
 
 namespace lanyi {
@@ -23,10 +24,25 @@ using testing_support::entries_in;
 using testing_support::read_file;
 using testing_support::TempDir;
 
-TEST(ProposedFileName, JoinsTheInputsUnchanged) {
-    EXPECT_EQ(gbk_to_utf8(proposed_file_name({gbk("灯"), GbkText(), gbk("广东省")})), "灯-广东省-.csv");
-    EXPECT_EQ(gbk_to_utf8(proposed_file_name({gbk("led"), gbk("电子"), gbk("广东省:广州市")})),
-              "led-广东省:广州市-电子.csv");
+// keyword-region-filter and the type's extension, with what a Windows file
+// name cannot hold made "_". 乗 and 倈 end in the bytes of \ and | in GBK
+// and stay whole.
+TEST(ProposedFileName, JoinsTheInputsSafeForWindows) {
+    struct Case {
+        const char* keyword;
+        const char* filter;
+        const char* region;
+        ExportFormat format;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"灯", "", "广东省", ExportFormat::CsvGbk, "灯-广东省-.csv"},
+        {"led", "电子", "广东省:广州市", ExportFormat::CsvGbk, "led-广东省_广州市-电子.csv"},
+        {"a\\b/c", "*?\"", "<>|", ExportFormat::Xlsx, "a_b_c-___-___.xlsx"},
+        {"乗倈", "", "", ExportFormat::CsvUtf8, "乗倈--.csv"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gbk_to_utf8(proposed_file_name({gbk(c.keyword), gbk(c.filter), gbk(c.region)}, c.format)), c.name);
 }
 
 TEST(DesktopFolder, XdgEntryThenDesktopThenHome) {
@@ -156,17 +172,18 @@ TEST_F(ExportCsv, AFailedWriteSaysWhyAndOffersTheDialogAgain) {
     EXPECT_TRUE(export_csv(harvest));
     EXPECT_EQ(window.save_requests().size(), 3u);
     const auto dialogs = window.dialogs();
-    ASSERT_EQ(dialogs.size(), 2u);
+    ASSERT_EQ(dialogs.size(), 3u);
     EXPECT_EQ(gbk_to_utf8(dialogs[0].text), "文件没有保存:文件夹不存在");
     EXPECT_EQ(gbk_to_utf8(dialogs[1].text), "文件没有保存:这是一个文件夹,不是文件");
     EXPECT_EQ(gbk_to_utf8(dialogs[0].caption), "导出");
+    EXPECT_EQ(gbk_to_utf8(dialogs[2].text), "已导出 1 条到 " + good);
     EXPECT_EQ(read_file(good), std::string(build_csv_text(window.list()).view()));
 
     // Cancelling after a failure ends the export; the list is still there.
     window.set_save_paths({dir.path() + "/missing/x.csv"});
     EXPECT_FALSE(export_csv(harvest));
     EXPECT_EQ(window.save_requests().size(), 5u);
-    EXPECT_EQ(window.dialogs().size(), 3u);
+    EXPECT_EQ(window.dialogs().size(), 4u);
     EXPECT_EQ(window.list().row_count(), 1);
 }
 
@@ -180,15 +197,37 @@ TEST_F(ExportCsv, DialogThenFile) {
     window.set_save_path(std::nullopt);
     EXPECT_FALSE(export_csv(harvest));  // cancelled
     ASSERT_EQ(window.save_requests().size(), 1u);
-    EXPECT_EQ(gbk_to_utf8(window.save_requests()[0].proposed_name), "灯-广东省:广州市-坏.csv");
+    EXPECT_EQ(gbk_to_utf8(window.save_requests()[0].proposed_name), "灯-广东省_广州市-坏.csv");
     EXPECT_EQ(window.save_requests()[0].folder, desktop_folder());
     EXPECT_EQ(entries_in(dir.path()), 0);
 
-    const std::string path = dir.path() + "/chosen.csv";
+    EXPECT_TRUE(list_unexported(harvest)) << "a cancelled dialog exports nothing";
+    EXPECT_TRUE(window.dialogs().empty());
+
+    const std::string path = dir.path() + "/导出.csv";
+    window.list().append_company(GbkText("b2"), gbk("乙公司"));
     window.set_save_path(path);
     EXPECT_TRUE(export_csv(harvest));
     EXPECT_EQ(gbk_to_utf8(GbkText(read_file(path))),
-              "序,ID,公司名,联系人,手机,电话,传真,邮箱,QQ,地址\r\n1,a1,甲公司,,,,,,,\r\n");
+              "序,ID,公司名,联系人,手机,电话,传真,邮箱,QQ,地址\r\n1,a1,甲公司,,,,,,,\r\n2,b2,乙公司,,,,,,,\r\n");
+    ASSERT_EQ(window.dialogs().size(), 1u);
+    EXPECT_EQ(gbk_to_utf8(window.dialogs()[0].text), "已导出 2 条到 " + path);
+    EXPECT_EQ(gbk_to_utf8(window.dialogs()[0].caption), "导出");
+    EXPECT_FALSE(list_unexported(harvest));
+    window.list().set_cell(0, kColContact, gbk("张三"));
+    EXPECT_TRUE(list_unexported(harvest)) << "a change after the export";
+}
+
+// The export offers the harvest's type and names the file for it.
+TEST_F(ExportCsv, OffersTheHarvestsType) {
+    harvest.set_inputs({gbk("灯"), GbkText(), gbk("广州")});
+    harvest.export_format = ExportFormat::Xlsx;
+    window.list().append_company(GbkText("a1"), gbk("甲公司"));
+    window.set_save_path(std::nullopt);
+    EXPECT_FALSE(export_csv(harvest));
+    ASSERT_EQ(window.save_requests().size(), 1u);
+    EXPECT_EQ(window.save_requests()[0].format, ExportFormat::Xlsx);
+    EXPECT_EQ(gbk_to_utf8(window.save_requests()[0].proposed_name), "灯-广州-.xlsx");
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ JournalRecord search_record(const JournalSearch& s) { return record([&](std::str
 JournalRecord row_record(std::int32_t page, const ListedCompany& row) {
     return record([&](std::string& o) { encode_row(page, row, o); });
 }
-JournalRecord page_record(std::int32_t page, const PageCounts& counts) {
+JournalRecord page_record(std::int32_t page, const PageTally& counts) {
     return record([&](std::string& o) { encode_page(page, counts, o); });
 }
 JournalRecord contact_record(const GbkText& id, const ContactResult& result) {
@@ -47,8 +47,8 @@ ContactResult filled(const char* contact) {
 }
 
 TEST(HarvestRecords, ReplayKeepsTheLatestAttemptOfEachPageAndCompany) {
-    const PageCounts twenty{20, 0, 20, 0, 0};
-    const PageCounts failed{20, 0, 0, 0, 0};
+    const PageTally twenty{20, 0, 20, 0, 0};
+    const PageTally failed{20, 0, 0, 0, 0};
     const std::vector<JournalRecord> records = {
         search_record(kSearch),
         row_record(1, {GbkText("a"), GbkText("A")}),
@@ -69,7 +69,7 @@ TEST(HarvestRecords, ReplayKeepsTheLatestAttemptOfEachPageAndCompany) {
     ASSERT_EQ(replay.pages.size(), 2u);
     EXPECT_EQ(replay.pages.at(1).rows, (std::vector<ListedCompany>{{GbkText("a"), GbkText("A")}}));
     EXPECT_EQ(replay.pages.at(2).rows, (std::vector<ListedCompany>{{GbkText("b"), GbkText("B")}}));
-    EXPECT_EQ(replay.pages.at(2).counts, twenty);
+    EXPECT_EQ(replay.pages.at(2).tally, twenty);
     EXPECT_FALSE(replay.pages.at(2).failure);
     EXPECT_EQ(replay.contacts.at(GbkText("a")).result, filled("Li"));
     EXPECT_FALSE(replay.contacts.at(GbkText("a")).failure);

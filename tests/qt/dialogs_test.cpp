@@ -34,9 +34,24 @@ protected:
         });
     }
 
+    // Asks for a save path from a worker, as the export does, and waits for
+    // the answer.
+    std::optional<std::string> choose_from_worker(const GbkText& name, const QString& folder) {
+        std::optional<std::string> path;
+        std::atomic<bool> returned{false};
+        worker = std::thread([&] {
+            path = window.choose_save_path(name, QFile::encodeName(folder).toStdString(), format);
+            returned = true;
+        });
+        EXPECT_TRUE(wait_until([&] { return returned.load(); })) << "the save dialog did not return";
+        worker.join();
+        return path;
+    }
+
     QtWindow window;
     std::thread worker;
     std::atomic<int> answer{-1};
+    ExportFormat format = ExportFormat::CsvGbk;  // offered to the save dialog, then the type chosen
 };
 
 TEST_F(DialogsTest, WorkerQuestionIsAnsweredOnTheGuiThread) {
@@ -80,10 +95,13 @@ TEST_F(DialogsTest, WorkerMessageReturnsOnceClosed) {
     EXPECT_EQ(text, QStringLiteral("没有采集结果"));
 }
 
-TEST_F(DialogsTest, SaveDialogOffersCsvInTheGivenFolder) {
+// The user switches to the workbook type and types a name without an
+// extension: the path gets the type's extension and the type comes back.
+TEST_F(DialogsTest, SaveDialogOffersTheFileTypesInTheGivenFolder) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString chosen = QDir(folder.path()).filePath(QStringLiteral("五金_广州.csv"));
+    const QString typed = QDir(folder.path()).filePath(QStringLiteral("五金_广州"));
+    const QString workbook = QStringLiteral("Excel 工作簿 (*.xlsx)");
     QString title, directory, selected_filter;
     QStringList filters;
     QString suffix = QStringLiteral("unset");
@@ -99,40 +117,72 @@ TEST_F(DialogsTest, SaveDialogOffersCsvInTheGivenFolder) {
         mode = files->acceptMode();
         directory = files->directory().absolutePath();
         confirms_overwrite = !files->testOption(QFileDialog::DontConfirmOverwrite);
-        files->selectFile(chosen);
+        // As the user's pick in the type list does it.
+        files->selectNameFilter(workbook);
+        emit files->filterSelected(workbook);
+        files->selectFile(typed);
         QMetaObject::invokeMethod(files, "accept");
     });
-    std::optional<std::string> path;
-    std::atomic<bool> returned{false};
-    worker = std::thread([&] {
-        path = window.choose_save_path(gbk("五金_广州.csv"), QFile::encodeName(folder.path()).toStdString());
-        returned = true;
-    });
-    ASSERT_TRUE(wait_until([&] { return returned.load(); }));
-    worker.join();
+    format = ExportFormat::CsvUtf8;
+    const std::optional<std::string> path = choose_from_worker(gbk("五金_广州.csv"), folder.path());
     EXPECT_EQ(title, QStringLiteral("保存采集"));
-    ASSERT_EQ(filters.size(), 1);
-    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("文本文件（*.csv）")));
-    EXPECT_TRUE(filters[0].endsWith(QStringLiteral("(*.csv)")));
-    EXPECT_TRUE(selected_filter.startsWith(QStringLiteral("文本文件（*.csv）")));
-    EXPECT_TRUE(suffix.isEmpty());
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("CSV (GBK) (*.csv)"), QStringLiteral("CSV UTF-8 (*.csv)"), workbook}));
+    EXPECT_EQ(selected_filter, QStringLiteral("CSV UTF-8 (*.csv)"));
+    EXPECT_EQ(suffix, QStringLiteral("csv"));
     EXPECT_EQ(mode, QFileDialog::AcceptSave);
     EXPECT_TRUE(confirms_overwrite);
     EXPECT_EQ(directory, QDir(folder.path()).absolutePath());
     ASSERT_TRUE(path.has_value());
-    EXPECT_EQ(QFile::decodeName(QByteArray::fromStdString(*path)), chosen);
+    EXPECT_EQ(QFile::decodeName(QByteArray::fromStdString(*path)), typed + QStringLiteral(".xlsx"));
+    EXPECT_EQ(format, ExportFormat::Xlsx);
+}
+
+// A file of the proposed name is already there: the save dialog asks before
+// replacing it, from inside its own accept, and comes back on "No".
+TEST_F(DialogsTest, SavingOverAnExistingFileAsksFirst) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString existing = QDir(folder.path()).filePath(QStringLiteral("五金_广州.csv"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept\n");
+    }
+    for (const auto reply : {QMessageBox::Yes, QMessageBox::No}) {
+        SCOPED_TRACE(reply == QMessageBox::Yes ? "Yes" : "No");
+        QStringList questions;
+        int offers = 0;
+        DialogAnswerer answerer(
+            [&](QWidget* dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                    questions << box->text();
+                    box->button(reply)->click();
+                } else if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+                    // The proposed name as it stands the first time; given up on the second.
+                    if (++offers == 1)
+                        QMetaObject::invokeMethod(files, "accept");
+                    else
+                        files->reject();
+                }
+            },
+            DialogAnswerer::Every);
+        const std::optional<std::string> path = choose_from_worker(gbk("五金_广州.csv"), folder.path());
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].contains(QStringLiteral("五金_广州.csv"))) << questions[0].toStdString();
+        if (reply == QMessageBox::Yes) {
+            EXPECT_EQ(offers, 1);
+            ASSERT_TRUE(path.has_value());
+            EXPECT_EQ(QFile::decodeName(QByteArray::fromStdString(*path)), existing);
+        } else {
+            EXPECT_EQ(offers, 2);
+            EXPECT_FALSE(path.has_value());
+        }
+    }
 }
 
 TEST_F(DialogsTest, CancelledSaveDialogGivesNothing) {
     DialogAnswerer answerer([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
-    std::optional<std::string> path = std::string("not cancelled");
-    std::atomic<bool> returned{false};
-    worker = std::thread([&] {
-        path = window.choose_save_path(GbkText("x.csv"), QDir::tempPath().toStdString());
-        returned = true;
-    });
-    ASSERT_TRUE(wait_until([&] { return returned.load(); }));
-    EXPECT_FALSE(path.has_value());
+    EXPECT_FALSE(choose_from_worker(GbkText("x.csv"), QDir::tempPath()).has_value());
 }
 
 // The window is Chinese throughout: Qt's own parts of its dialogs too.
@@ -163,12 +213,7 @@ TEST_F(DialogsTest, DialogButtonsAndLabelsAreChinese) {
         if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"))) name_label = label->text();
         qobject_cast<QDialog*>(dialog)->reject();
     });
-    std::atomic<bool> returned{false};
-    worker = std::thread([&] {
-        window.choose_save_path(GbkText("x.csv"), QDir::tempPath().toStdString());
-        returned = true;
-    });
-    ASSERT_TRUE(wait_until([&] { return returned.load(); }));
+    choose_from_worker(GbkText("x.csv"), QDir::tempPath());
     EXPECT_TRUE(accept_text.contains(QStringLiteral("保存"))) << accept_text.toStdString();
     EXPECT_TRUE(cancel_text.contains(QStringLiteral("取消"))) << cancel_text.toStdString();
     EXPECT_TRUE(name_label.contains(QStringLiteral("文件名"))) << name_label.toStdString();
@@ -177,12 +222,12 @@ TEST_F(DialogsTest, DialogButtonsAndLabelsAreChinese) {
 TEST_F(DialogsTest, ClosedWindowAnswersAtOnceOnEveryThread) {
     window.close();
     EXPECT_FALSE(window.ask_yes_no(GbkText("q"), GbkText("c")));
-    EXPECT_FALSE(window.choose_save_path(GbkText("x.csv"), "/tmp").has_value());
+    EXPECT_FALSE(window.choose_save_path(GbkText("x.csv"), "/tmp", format).has_value());
     window.show_message(GbkText("m"), GbkText("c"));  // returns without a box
     std::atomic<bool> done{false};
     worker = std::thread([&] {
         EXPECT_FALSE(window.ask_yes_no(GbkText("q"), GbkText("c")));
-        EXPECT_FALSE(window.choose_save_path(GbkText("x.csv"), "/tmp").has_value());
+        EXPECT_FALSE(window.choose_save_path(GbkText("x.csv"), "/tmp", format).has_value());
         window.show_message(GbkText("m"), GbkText("c"));
         done = true;
     });

@@ -1,6 +1,9 @@
 #include "qt_test_support.h"
 
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,20 +21,68 @@ void record_message(QtMsgType type, const QMessageLogContext&, const QString& me
     warnings.append(message);
 }
 
+// Long past any answerer's reach: they act within milliseconds.
+constexpr int unanswered_limit_ms = 30000;
+
+std::string describe(QWidget* dialog) {
+    std::string text = std::string(dialog->metaObject()->className()) + " \"" +
+                       dialog->windowTitle().toStdString() + '"';
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) text += ": " + box->text().toStdString();
+    return text;
+}
+
+// Watches the modal dialog on top; one left there too long fails the running
+// test and is rejected, so the code that opened it returns.
+class UnansweredDialogs {
+public:
+    UnansweredDialogs() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { check(); });
+        timer_.start(500);
+    }
+
+private:
+    void check() {
+        QWidget* top = QApplication::activeModalWidget();
+        if (top != current_) {
+            current_ = top;
+            since_.start();
+            return;
+        }
+        if (!top || since_.elapsed() < unanswered_limit_ms) return;
+        ADD_FAILURE() << "no one answered this dialog for " << unanswered_limit_ms / 1000
+                      << " s: " << describe(top);
+        current_ = nullptr;
+        if (auto* dialog = qobject_cast<QDialog*>(top))
+            dialog->reject();
+        else
+            top->close();
+    }
+
+    QTimer timer_;
+    QPointer<QWidget> current_;
+    QElapsedTimer since_;
+};
+
 class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         static int argc = 1;
         static char name[] = "qt_tests";
         static char* argv[] = {name, nullptr};
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         qInstallMessageHandler(record_message);
         app_ = std::make_unique<QApplication>(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
+        watch_ = std::make_unique<UnansweredDialogs>();
     }
-    void TearDown() override { app_.reset(); }
+    void TearDown() override {
+        watch_.reset();
+        app_.reset();
+    }
 
 private:
     std::unique_ptr<QApplication> app_;
+    std::unique_ptr<UnansweredDialogs> watch_;
 };
 
 [[maybe_unused]] const auto* const environment =
@@ -68,15 +119,26 @@ void RecordingEvents::edit_changed(EditBox box) {
     edits.push_back(event);
 }
 
-DialogAnswerer::DialogAnswerer(std::function<void(QWidget*)> act) : act_(std::move(act)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog || answered_) return;
-        answered_ = true;
-        timer_.stop();
-        act_(dialog);
-    });
+DialogAnswerer::DialogAnswerer(std::function<void(QWidget*)> act, Scope scope)
+    : act_(std::move(act)), scope_(scope) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
     timer_.start(10);
+}
+
+void DialogAnswerer::look() {
+    QWidget* top = QApplication::activeModalWidget();
+    if (top == top_) return;
+    top_ = top;
+    if (!top) return;
+    if (scope_ == Next) timer_.stop();
+    QMetaObject::invokeMethod(
+        &timer_,
+        [this, target = QPointer<QWidget>(top)] {
+            if (!target) return;
+            answered_ = true;
+            act_(target);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace lanyi::test

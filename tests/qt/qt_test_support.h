@@ -1,9 +1,12 @@
 // What the window tests share: a QApplication for the whole run, a record of
 // Qt's warnings, a WindowEvents that records, and helpers to find controls,
 // wait for the event loop and answer modal dialogs from inside their loop.
+// A modal dialog that nobody answers fails the running test, named by its
+// text, and is closed, rather than holding the test in its loop.
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -59,6 +62,11 @@ public:
     void button_clicked(Button button) override { buttons.push_back(button); }
     void timer_tick() override { ++ticks; }
     void list_double_clicked() override { ++double_clicks; }
+    // Counts the asks; the answer is `allow_close`.
+    bool may_close() override {
+        ++close_asks;
+        return allow_close;
+    }
     void close_requested() override { ++close_requests; }
 
     int created = 0;
@@ -66,22 +74,33 @@ public:
     std::vector<Button> buttons;
     int ticks = 0;
     int double_clicks = 0;
+    int close_asks = 0;
+    bool allow_close = true;
     int close_requests = 0;
 
 private:
     QtWindow* window_;
 };
 
-// Acts on the next modal dialog from inside the dialog's own event loop,
-// where the test body cannot run.
+// Acts on modal dialogs from inside their own event loop, where the test body
+// cannot run: on the next one, or on each one that comes on top while it
+// lives, including one that comes back on top once a dialog it opened is
+// gone. The action runs from the event loop rather than from inside the
+// answerer's own timer call, so a dialog it opens (the save dialog's
+// "replace?" box) is answered in turn instead of waiting forever. GUI thread.
 class DialogAnswerer {
 public:
-    explicit DialogAnswerer(std::function<void(QWidget*)> act);
+    enum Scope { Next, Every };
+    explicit DialogAnswerer(std::function<void(QWidget*)> act, Scope scope = Next);
     bool answered() const { return answered_; }
 
 private:
-    QTimer timer_;
+    void look();
+
+    QTimer timer_;  // also the context of pending actions: they go with it
     std::function<void(QWidget*)> act_;
+    Scope scope_;
+    QPointer<QWidget> top_;  // the modal dialog on top when last looked
     bool answered_ = false;
 };
 

@@ -130,5 +130,16 @@ TEST(ResultModelTest, CellsAreShownInUnicode) {
     EXPECT_FALSE(model.headerData(0, Qt::Vertical, Qt::DisplayRole).isValid());
 }
 
+// A cell cut short by its column can still be read in full.
+TEST(ResultModelTest, TooltipIsTheWholeCell) {
+    ResultList list;
+    list.append_company(GbkText("acme"), GbkText());
+    const std::string address(300, 'x');
+    list.set_cell(0, kColAddress, GbkText(address));
+    ResultModel model(list);
+    EXPECT_EQ(model.index(0, kColAddress).data(Qt::ToolTipRole).toString().toStdString(), address);
+    EXPECT_EQ(model.index(0, kColId).data(Qt::ToolTipRole).toString(), QStringLiteral("acme"));
+}
+
 }  // namespace
 }  // namespace lanyi::test

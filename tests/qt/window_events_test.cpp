@@ -74,7 +74,9 @@ struct CloseCase {
     std::function<void(QtWindow&)> act;
 };
 
-TEST_F(WindowEventsTest, EscAndTheCloseBoxCloseTheWindow) {
+// Each way of closing asks may_close first: refused, the window stays as it
+// was; allowed, it closes.
+TEST_F(WindowEventsTest, EscAndTheCloseBoxAskThenCloseTheWindow) {
     const CloseCase cases[] = {
         {"Esc on the window", [](QtWindow& w) { QTest::keyClick(w.widget(), Qt::Key_Escape); }},
         {"Esc in an edit box",
@@ -93,7 +95,17 @@ TEST_F(WindowEventsTest, EscAndTheCloseBoxCloseTheWindow) {
         w.set_events(&e);
         w.set_on_closed([&] { ++closes; });
         show_active(w);
+        e.allow_close = false;
         c.act(w);
+        EXPECT_EQ(e.close_asks, 1);
+        EXPECT_EQ(e.close_requests, 0);
+        EXPECT_EQ(closes, 0);
+        EXPECT_TRUE(w.widget()->isVisible());
+        EXPECT_FALSE(w.closing());
+
+        e.allow_close = true;
+        c.act(w);
+        EXPECT_EQ(e.close_asks, 2);
         EXPECT_EQ(e.close_requests, 1);
         EXPECT_EQ(closes, 1);
         EXPECT_FALSE(w.widget()->isVisible());

@@ -64,15 +64,17 @@ TEST(ParseCompanyBlocks, Cases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ParsedPage parsed = parse_company_blocks(gbk(c.page), gbk(c.filter));
         std::vector<Row> rows;
-        for (const CompanyBlock& b : parsed.blocks)
-            if (b.has_row()) rows.push_back({gbk_to_utf8(b.id), gbk_to_utf8(b.name)});
+        std::size_t blocks = 0;
+        const PageCounts counts = visit_company_blocks(gbk(c.page), gbk(c.filter), [&](const CompanyBlock& b) {
+            ++blocks;
+            if (b.has_row()) rows.push_back({gbk_to_utf8(GbkText(b.id)), gbk_to_utf8(GbkText(b.name))});
+        });
         EXPECT_EQ(rows, c.rows);
-        EXPECT_EQ(parsed.processed, c.processed);
-        EXPECT_EQ(parsed.filtered, c.filtered);
-        EXPECT_EQ(parsed.valid, c.valid);
-        EXPECT_EQ(parsed.blocks.size(), c.blocks);
+        EXPECT_EQ(counts.processed, c.processed);
+        EXPECT_EQ(counts.filtered, c.filtered);
+        EXPECT_EQ(counts.valid, c.valid);
+        EXPECT_EQ(blocks, c.blocks);
     }
 }
 

@@ -48,6 +48,24 @@ TEST(ByteCuts, MaySplitADoubleByteCharacter) {
     EXPECT_EQ(gbk_mid(text, 2, 2), T("\xA1\xB0"));
 }
 
+TEST(FirstChars, CountsCharactersAndNeverSplitsOne) {
+    const struct {
+        const char* text;
+        std::size_t n;
+        const char* kept;
+    } cases[] = {
+        {"abc", 2, "ab"},
+        {"abc", 9, "abc"},
+        {"abc", 0, ""},
+        {"\xB0\xA1" "a\xB0\xA2", 2, "\xB0\xA1" "a"},
+        {"\xB0\xA1" "a\xB0\xA2", 3, "\xB0\xA1" "a\xB0\xA2"},
+        {"a\xB0", 2, "a\xB0"},  // a lead byte at the end is a character
+        {"", 5, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gbk_first_chars(c.text, c.n), std::string_view(c.kept)) << c.text << " " << c.n;
+}
+
 struct FindCase {
     const char* text;
     const char* needle;

@@ -177,8 +177,9 @@ public:
     void show_message(const GbkText& t, const GbkText& c) override { inner.show_message(t, c); }
     bool ask_yes_no(const GbkText& t, const GbkText& c) override { return inner.ask_yes_no(t, c); }
     void set_clipboard(const GbkText& text) override { inner.set_clipboard(text); }
-    std::optional<std::string> choose_save_path(const GbkText& name, const std::string& folder) override {
-        return inner.choose_save_path(name, folder);
+    std::optional<std::string> choose_save_path(const GbkText& name, const std::string& folder,
+                                                ExportFormat& format) override {
+        return inner.choose_save_path(name, folder, format);
     }
     void open_url(const GbkText& url) override { inner.open_url(url); }
 };

@@ -170,6 +170,7 @@ public:
     void button_clicked(Button button) override { inner_.button_clicked(button); }
     void timer_tick() override { inner_.timer_tick(); }
     void list_double_clicked() override { inner_.list_double_clicked(); }
+    bool may_close() override { return inner_.may_close(); }
     void close_requested() override { inner_.close_requested(); }
     int threads_changes = 0;
 

@@ -26,6 +26,10 @@ public:
     }
     void timer_tick() override { log.push_back("tick"); }
     void list_double_clicked() override { log.push_back("double click"); }
+    bool may_close() override {
+        log.push_back("may close");
+        return true;
+    }
     void close_requested() override { log.push_back("close"); }
 
     std::vector<std::string> log;
@@ -89,7 +93,8 @@ TEST(HeadlessWindow, UserActsRaiseTheirEvents) {
     w.set_button_enabled(Button::StartCompanies, false);
     EXPECT_FALSE(w.click(Button::StartCompanies)) << "a disabled button takes no click";
     w.request_close();
-    const std::vector<std::string> expected = {"created", "button 2", "tick", "double click", "close"};
+    const std::vector<std::string> expected = {"created", "button 2", "tick", "double click", "may close",
+                                               "close"};
     EXPECT_EQ(events.log, expected);
     EXPECT_TRUE(w.closing());
 }
@@ -150,14 +155,19 @@ TEST(HeadlessWindow, QuestionsFollowThePolicyAndAreRecorded) {
 
 TEST(HeadlessWindow, SaveDialogReturnsTheGivenPathAndRecordsTheProposal) {
     HeadlessWindow w;
-    EXPECT_EQ(w.choose_save_path(gbk("五金-广州-.csv"), "/home/u/Desktop/"), std::nullopt);
+    ExportFormat format = ExportFormat::Xlsx;
+    EXPECT_EQ(w.choose_save_path(gbk("五金-广州-.xlsx"), "/home/u/Desktop/", format), std::nullopt);
     w.set_save_path("/tmp/out.csv");
-    EXPECT_EQ(w.choose_save_path(GbkText("b.csv"), "/d/"), std::optional<std::string>("/tmp/out.csv"));
+    format = ExportFormat::CsvGbk;
+    EXPECT_EQ(w.choose_save_path(GbkText("b.csv"), "/d/", format), std::optional<std::string>("/tmp/out.csv"));
+    EXPECT_EQ(format, ExportFormat::CsvGbk);
     const auto requests = w.save_requests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].proposed_name, gbk("五金-广州-.csv"));
+    EXPECT_EQ(requests[0].proposed_name, gbk("五金-广州-.xlsx"));
     EXPECT_EQ(requests[0].folder, "/home/u/Desktop/");
+    EXPECT_EQ(requests[0].format, ExportFormat::Xlsx);
     EXPECT_EQ(requests[1].proposed_name, GbkText("b.csv"));
+    EXPECT_EQ(requests[1].format, ExportFormat::CsvGbk);
 }
 
 TEST(HeadlessWindow, ClipboardAndOpenedUrlsAreKept) {

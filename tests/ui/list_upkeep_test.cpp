@@ -196,6 +196,32 @@ TEST(ResultListKeys, IndexOfAgreesWithAScanAfterRemovals) {
     check("a cleared list refilled");
 }
 
+// A hostile page can put megabytes into one field: the list keeps what a
+// spreadsheet cell holds, whole characters only, and counts each cut.
+TEST(ResultListCells, LongTextsAreCutAtTheSpreadsheetLimitAndCounted) {
+    ResultList list;
+    const std::string han = "\xB0\xA1";  // one double-byte character
+    const GbkText at_limit(std::string(kMaxCellChars, 'x'));
+    std::string wide;
+    for (std::size_t i = 0; i < kMaxCellChars + 1; ++i) wide += han;
+    const GbkText long_wide(wide);
+    const GbkText long_ascii(std::string(3 * kMaxCellChars, 'y'));
+
+    list.append_company(long_ascii, at_limit);
+    const RowKey key = list.key_of(0);
+    EXPECT_TRUE(list.set_cells(key, kColContact, {at_limit, long_wide}));
+    list.set_cell(0, kColAddress, long_ascii);
+    EXPECT_TRUE(list.set_cell(key, kColEmail, GbkText(wide.substr(0, 2 * (kMaxCellChars - 1)))));
+
+    EXPECT_EQ(list.get_cell(0, kColId), GbkText(std::string(kMaxCellChars, 'y')));
+    EXPECT_EQ(list.get_cell(0, kColName), at_limit);
+    EXPECT_EQ(list.get_cell(0, kColContact), at_limit);
+    EXPECT_EQ(list.get_cell(0, kColMobile), GbkText(wide.substr(0, 2 * kMaxCellChars)));
+    EXPECT_EQ(list.get_cell(0, kColAddress), GbkText(std::string(kMaxCellChars, 'y')));
+    EXPECT_EQ(list.get_cell(0, kColEmail).size(), 2 * (kMaxCellChars - 1));  // long in bytes, not in characters
+    EXPECT_EQ(list.cut_cells(), 3);
+}
+
 TEST(ResultListKeys, MultiColumnWriteStopsAtTheLastColumn) {
     ResultList list;
     fill(list, {"a"});
