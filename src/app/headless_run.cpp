@@ -26,7 +26,7 @@ namespace lanyi {
 
 namespace {
 
-constexpr int kInterrupted = 4;
+constexpr int kInterrupted = 5;
 
 struct Snapshot {
     std::int32_t pages, total, processed, filtered, valid;

@@ -9,7 +9,7 @@ namespace lanyi {
 namespace {
 
 constexpr int kBadUsage = 2;
-constexpr int kNothingToResume = 5;
+constexpr int kNothingToResume = 6;
 
 // A text the user gave that differs from the journal's.
 bool differs(const std::string& given, const GbkText& recorded) {

@@ -386,7 +386,7 @@ TEST_F(DurableHarvest, InterruptedRunsWriteWhatTheyHaveAndResume) {
             ASSERT_TRUE(signalled);
             const int status = program.wait();
             ASSERT_TRUE(WIFEXITED(status)) << program.output();
-            EXPECT_EQ(WEXITSTATUS(status), 4) << program.output();
+            EXPECT_EQ(WEXITSTATUS(status), 5) << program.output();
             EXPECT_NE(program.output().find("harvest: "), std::string::npos) << program.output();
         }
         // The list as it stood: every company found so far, some with their contacts.
@@ -423,7 +423,7 @@ TEST_F(DurableHarvest, AFinishedJournalIsOnlyExportedAgain) {
     EXPECT_EQ(site_->requests_served(), served);
     EXPECT_EQ(summary(again.out, "contacts").at("rows"), 50);
 
-    EXPECT_EQ(run("other.csv", {"--resume"}).status, 5);
+    EXPECT_EQ(run("other.csv", {"--resume"}).status, 6);
 }
 
 }  // namespace
