@@ -3,6 +3,8 @@
 #include <QApplication>
 
 #include <chrono>
+#include <memory>
+#include <unordered_set>
 #include <cstdio>
 #include <type_traits>
 #include <thread>
@@ -11,6 +13,10 @@
 #include "app/network.h"
 #include "app/phase_actions.h"
 #include "app/run_setup.h"
+#include "app/window_journals.h"
+#include "export/known_ids.h"
+#include "journal/journal_place.h"
+#include "search/company_search.h"
 #include "qt/chinese_qt_texts.h"
 #include "qt/qt_window.h"
 #include "ui/harvest_events.h"
@@ -29,10 +35,30 @@ int run_window(const CommandLine& cmd, int argc, char** argv) {
         return 3;
     }
 
+    std::shared_ptr<std::unordered_set<std::string>> known;
+    for (const std::string& path : cmd.known) {
+        if (!known) known = std::make_shared<std::unordered_set<std::string>>();
+        std::string error;
+        if (!read_known_ids(path, *known, error)) {
+            std::fprintf(stderr, "lanyi-harvester: --known: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
     QtWindow window;
     SteadyClock clock;
     Harvest harvest(window, network.fetcher(), clock, site_config(cmd));
-    HarvestEvents events(harvest, make_phase_actions(harvest));
+    // Each search keeps its journal; the start offers to go on with one.
+    WindowJournals journals(harvest, journal_folder(), known);
+    PhaseActions actions = make_phase_actions(harvest);
+    actions.start_companies = [&] {
+        journals.before_search();
+        start_company_search(harvest);
+    };
+    harvest.phase_ended = [&journals](Phase phase) {
+        if (phase == Phase::Contacts) journals.finished();
+    };
+    HarvestEvents events(harvest, std::move(actions));
     window.set_events(&events);
     window.set_on_closed([&] {
         // Closing ends this process only: every fetch ends at once, workers

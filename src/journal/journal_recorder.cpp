@@ -44,6 +44,8 @@ void JournalRecorder::finished() {
     std::string& batch = batch_buffer();
     encode_finished(batch);
     writer_->append_encoded(batch);
+    // The end of a harvest is written at once; an export may follow.
+    writer_->flush();
 }
 
 std::optional<JournalRead> read_journal(const std::string& path) {

@@ -2,7 +2,8 @@
 //
 // open_journal makes a new journal, or goes on with an existing one: it reads
 // the file, cuts a torn tail off, and hands back where the harvest stood.
-// Each call of the recorder is one batch of the writer (journal_writer.h).
+// Each call of the recorder is one batch of the writer (journal_writer.h);
+// finished() is also written out at once.
 //
 // Threads: the recorder's calls from any number of threads (the writer's
 // lock orders them); close() and the destructor on the owning thread once the
