@@ -26,6 +26,9 @@ public:
     // Empty when set up; otherwise why the demo site could not start.
     const std::string& error() const { return error_; }
     void abort();
+    // The cap on requests a second (0: none), changed while the program runs.
+    void set_rate(double requests_per_second) { paced_.set_requests_per_second(requests_per_second); }
+    double rate() const { return paced_.requests_per_second(); }
 
 private:
     std::unique_ptr<DemoSite> demo_;

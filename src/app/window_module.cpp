@@ -1,6 +1,9 @@
 #include "app/window_entry.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QInputDialog>
+#include <QTableView>
 
 #include <chrono>
 #include <memory>
@@ -17,12 +20,37 @@
 #include "export/known_ids.h"
 #include "journal/journal_place.h"
 #include "search/company_search.h"
+#include "text/text_ops.h"
 #include "qt/chinese_qt_texts.h"
+#include "qt/main_window.h"
 #include "qt/qt_window.h"
 #include "ui/harvest_events.h"
 
 namespace lanyi {
 namespace {
+
+// What the layout has no room for lives in the list's context menu: fetching
+// again what the last harvest of the inputs typed could not get, and the cap
+// on requests a second.
+void add_list_menu(QtWindow& window, WindowJournals& journals, Network& network) {
+    QTableView* view = window.widget()->list_view();
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* retry = new QAction(QString::fromUtf8("重新采集失败项"), view);
+    QObject::connect(retry, &QAction::triggered, view, [&window, &journals] {
+        if (!journals.retry_failed())
+            window.show_message(gbk("没有这个搜索的采集记录，或正在采集"), gbk("重新采集失败项"));
+    });
+    auto* pace = new QAction(QString::fromUtf8("采集速度…"), view);
+    QObject::connect(pace, &QAction::triggered, view, [view, &network] {
+        bool ok = false;
+        const double rate = QInputDialog::getDouble(view, QString::fromUtf8("采集速度"),
+                                                    QString::fromUtf8("每秒最多请求数（0 为不限）："),
+                                                    network.rate(), 0, 1000, 1, &ok);
+        if (ok) network.set_rate(rate);
+    });
+    view->addAction(retry);
+    view->addAction(pace);
+}
 
 int run_window(const CommandLine& cmd, int argc, char** argv) {
     QApplication app(argc, argv);
@@ -72,6 +100,7 @@ int run_window(const CommandLine& cmd, int argc, char** argv) {
         }).detach();
         app.quit();
     });
+    add_list_menu(window, journals, network);
     window.show();
     apply_boxes(cmd, window);
     const int status = app.exec();

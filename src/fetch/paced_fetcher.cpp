@@ -23,12 +23,11 @@ std::int64_t timeout_ms(const FetchRequest& request) {
 }  // namespace
 
 PacedFetcher::PacedFetcher(PageFetcher& inner, PaceClock& clock, PaceSettings settings)
-    : inner_(inner),
-      clock_(clock),
-      settings_(settings),
-      cap_gap_ms_(settings.requests_per_second > 0
-                      ? std::max<std::int64_t>(1, static_cast<std::int64_t>(1000.0 / settings.requests_per_second))
-                      : 0) {}
+    : inner_(inner), clock_(clock), settings_(settings), rate_(settings.requests_per_second) {}
+
+void PacedFetcher::set_requests_per_second(double rate) { rate_.store(rate); }
+
+double PacedFetcher::requests_per_second() const { return rate_.load(); }
 
 void PacedFetcher::abort() {
     {
@@ -45,6 +44,8 @@ bool PacedFetcher::wait_until(std::int64_t until_ms) {
 }
 
 bool PacedFetcher::wait_for_slot(bool& held) {
+    const double rate = rate_.load();
+    const std::int64_t cap_gap = rate > 0 ? std::max<std::int64_t>(1, static_cast<std::int64_t>(1000.0 / rate)) : 0;
     std::unique_lock lock(mutex_);
     const std::int64_t now = clock_.now_ms();
     std::int64_t slow_gap = 0;
@@ -54,8 +55,8 @@ bool PacedFetcher::wait_for_slot(bool& held) {
     }
     const std::int64_t start = std::max(now, next_start_ms_);
     held = held || paused_until_ms_ > now || (next_start_slowed_ && start > now);
-    next_start_ms_ = start + std::max(cap_gap_ms_, slow_gap);
-    next_start_slowed_ = slow_gap > cap_gap_ms_;
+    next_start_ms_ = start + std::max(cap_gap, slow_gap);
+    next_start_slowed_ = slow_gap > cap_gap;
     // A Retry-After that arrives while this request waits holds it as well.
     for (;;) {
         if (aborted_) return false;

@@ -47,6 +47,11 @@ public:
     FetchResult fetch(const FetchRequest& request) override;
     void abort();
 
+    // A new cap (0 or less: none), for the requests that start afterwards.
+    // Any thread.
+    void set_requests_per_second(double rate);
+    double requests_per_second() const;
+
     std::int64_t throttled() const { return throttled_.load(); }
 
 private:
@@ -61,7 +66,7 @@ private:
     PageFetcher& inner_;
     PaceClock& clock_;
     const PaceSettings settings_;
-    const std::int64_t cap_gap_ms_;
+    std::atomic<double> rate_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

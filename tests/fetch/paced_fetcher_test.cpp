@@ -91,7 +91,11 @@ TEST(PacedFetcher, TheCapSpacesRequestStarts) {
     ScriptedFetcher free_inner(clock, {{200}}, 40);
     PacedFetcher uncapped(free_inner, clock);
     for (int i = 0; i < 3; ++i) uncapped.fetch(request_with_timeout(10));
-    EXPECT_EQ(gaps(free_inner.calls), (std::vector<std::int64_t>(2, 40)));
+    // A cap set while fetching holds from the request after next (the next
+    // start was already given out).
+    uncapped.set_requests_per_second(2);
+    for (int i = 0; i < 3; ++i) uncapped.fetch(request_with_timeout(10));
+    EXPECT_EQ(gaps(free_inner.calls), (std::vector<std::int64_t>{40, 40, 40, 500, 500}));
 }
 
 TEST(PacedFetcher, RetryAfterIsWaitedForWithinTheTimeOut) {
