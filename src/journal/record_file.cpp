@@ -1,24 +1,11 @@
 #include "journal/record_file.h"
 
-#include <array>
 #include <charconv>
 #include <optional>
 
 namespace lanyi {
 
 namespace {
-
-constexpr std::array<std::uint32_t, 256> make_crc_table() {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-
-constexpr std::array<std::uint32_t, 256> kCrcTable = make_crc_table();
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_kind_char(char c) { return c >= 'a' && c <= 'z'; }
@@ -72,12 +59,6 @@ std::optional<JournalRecord> parse_payload(std::string_view payload) {
 }
 
 }  // namespace
-
-std::uint32_t crc32(std::string_view bytes) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 bool encode_record(std::string_view kind, std::span<const std::string_view> fields, std::string& out) {
     if (kind.empty()) return false;

@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/crc32.h"
+
 namespace lanyi {
 
 inline constexpr std::string_view kJournalMagic = "lanyi-journal 1\n";
@@ -38,8 +40,6 @@ struct JournalRecord {
     std::vector<std::string> fields;
     friend bool operator==(const JournalRecord&, const JournalRecord&) = default;
 };
-
-std::uint32_t crc32(std::string_view bytes);
 
 // Appends the record's bytes to `out`. A record whose payload would exceed
 // kMaxRecordPayload, or whose kind is not lower-case letters, is not

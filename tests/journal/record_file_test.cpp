@@ -40,11 +40,6 @@ TEST(RecordFile, RecordsReadBackAsWritten) {
     EXPECT_EQ(read.records, records);
 }
 
-TEST(RecordFile, KnownChecksum) {
-    EXPECT_EQ(crc32("123456789"), 0xCBF43926u);
-    EXPECT_EQ(crc32(""), 0u);
-}
-
 TEST(RecordFile, RefusesRecordsItCouldNotReadBack) {
     std::string out;
     EXPECT_FALSE(encode_record({"", {"x"}}, out));
