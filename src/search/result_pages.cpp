@@ -4,10 +4,10 @@
 
 #include "contacts/contact_job.h"
 #include "contacts/phase_stamp.h"
+#include "fetch/reply_headers.h"
 #include "search/company_search.h"
 #include "text/extract.h"
 #include "text/text_ops.h"
-#include "fetch/reply_headers.h"
 #include "ui/harvest_control.h"
 
 namespace lanyi {
