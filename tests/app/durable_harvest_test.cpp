@@ -75,17 +75,20 @@ Counts minus(const Counts& after, const Counts& before) {
 class Program {
 public:
     Program(const std::vector<std::string>& args, const std::string& folder) : out_(folder + "/stdout.txt") {
+        // Everything the child needs is made before the fork: it only opens,
+        // duplicates and executes.
         std::vector<std::string> argv_text{LANYI_HARVESTER};
         argv_text.insert(argv_text.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : argv_text) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string err_path = folder + "/stderr.txt";
         pid_ = ::fork();
         if (pid_ == 0) {
             const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open((folder + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(out, 1);
             ::dup2(err, 2);
-            std::vector<char*> argv;
-            for (std::string& a : argv_text) argv.push_back(a.data());
-            argv.push_back(nullptr);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
