@@ -2,15 +2,15 @@
 //
 // append() adds a batch (a result page with its rows, a company's result
 // with its failure) whole to a buffer. The buffer goes to the system in one
-// write once its first batch is `write_delay` (5 ms) old: written by the
+// write once its first batch is `write_delay` (20 ms) old: written by the
 // append that finds it so while batches keep coming, else by the writer's
-// own thread, which looks every `idle_write` (20 ms) while anything waits.
+// own thread, which looks every `idle_write` (50 ms) while anything waits.
 // That thread also puts the file on the disk (fdatasync) once per
 // `sync_period` (1 s) when something was written since. So the death of the
-// process loses at most the last few milliseconds of batches, a crash of the
-// machine about the last second, and a torn write leaves a torn last record
-// only. Thousands of batches a second cost a few hundred writes and few
-// wake-ups.
+// process loses at most the batches of the last few tens of milliseconds, a
+// crash of the machine about the last second, and a torn write leaves a torn
+// last record only. Thousands of batches a second cost some fifty writes and
+// few wake-ups.
 //
 // Threads: append() from any number of threads at once. Two locks: one over
 // the buffer (held only to add to it or swap it out), one over the file
@@ -36,8 +36,8 @@
 namespace lanyi {
 
 struct JournalTiming {
-    std::chrono::milliseconds write_delay{5};
-    std::chrono::milliseconds idle_write{20};
+    std::chrono::milliseconds write_delay{20};
+    std::chrono::milliseconds idle_write{50};
     std::chrono::milliseconds sync_period{1000};
 };
 

@@ -220,8 +220,8 @@ TEST_F(DurableHarvest, KilledInEachPhaseAndResumedEndsWithTheSameRows) {
         }
         EXPECT_EQ(all.at(search_request()), 1);  // the totals come from the journal
         // Each worker had at most one page in flight, and at most one more
-        // done in the last few milliseconds before the kill, which the
-        // journal had not written yet: a result page is two requests.
+        // done in the journal's last 20 ms before the kill (each request
+        // takes 40 ms), not written yet: a result page is two requests.
         EXPECT_LE(twice.size(), std::size_t{4 * kThreads});
         for (const std::string& request : twice) EXPECT_EQ(at_kill.count(request), 1u) << request;
         const auto summary_line = summary(resumed.output(), "harvest");
