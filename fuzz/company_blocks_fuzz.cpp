@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "a view into the page");
         }
         if (block.has_row() && !gbk_is_blank(filter))
-            check(gbk_find(GbkText(block.name), filter, 1, false) == -1, "filter word dropped");
+            check(gbk_find(GbkText(block.name), filter) == -1, "filter word dropped");
     });
     check(counts.processed == named + (blocks == 0 ? kEmptyPageProcessed : 0), "processed");
     check(counts.filtered == filtered, "filtered");

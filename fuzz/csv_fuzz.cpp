@@ -5,7 +5,7 @@
 #include "fuzz_input.h"
 #include "naive_text.h"
 #include "rfc4180_reader.h"
-#include "ui/result_list.h"
+#include "harvest/result_list.h"
 
 using namespace lanyi;
 using namespace lanyi::fuzzing;

@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ReplyRecord reply = decode_reply_record(bytes);
     check_no_zero(reply.status, "reply status");
     check_no_zero(reply.raw_headers, "reply headers");
-    check(reply.status.size() + reply.raw_headers.size() + reply.body.size() <= size, "reply from the input");
+    check_no_zero(reply.failure, "reply failure");
+    check(reply.status.size() + reply.raw_headers.size() + reply.body.size() + reply.failure.size() <= size,
+          "reply from the input");
     if (!reply.body.empty()) check(bytes.find(reply.body.view()) != std::string_view::npos, "body is a piece");
     if (reply.is_ok()) {
         const ReplyRecord round = decode_reply_record(encode_reply_record(reply.raw_headers, reply.body.view()).view());

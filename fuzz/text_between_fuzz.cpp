@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const GbkText close = in.text();
     const GbkText text = in.text();
 
-    const GbkText piece = text_between(text, open, close, start, case_sensitive);
+    const GbkText piece = text_between(text, open, close, start, case_sensitive ? Case::Sensitive : Case::Ignore);
     check(piece.str() == naive_between(text.view(), open.view(), close.view(), start, case_sensitive),
           "text_between vs naive");
     check(piece.empty() || text.view().find(piece.view()) != std::string_view::npos, "piece of the text");

@@ -37,12 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Searches: the same answer as the naive walk, always in range.
     for (bool ignore_case : {false, true}) {
-        const int found = gbk_find(text, other, start, ignore_case);
+        const int found = gbk_find(text, other, start, ignore_case ? Case::Ignore : Case::Sensitive);
         check(found == naive_find(t, other.view(), start, ignore_case), "find vs naive");
         check(found == -1 || (found >= 1 && static_cast<std::size_t>(found) <= t.size()), "find in range");
     }
 
-    const GbkText replaced = gbk_replace(text, other, third, start, count, flag);
+    const GbkText replaced = gbk_replace(text, other, third, start, count, flag ? Case::Sensitive : Case::Ignore);
     check(replaced.str() == naive_replace(t, other.view(), third.view(), start, count, flag), "replace vs naive");
     check_no_zero(replaced, "replace");
 

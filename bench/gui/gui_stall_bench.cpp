@@ -35,18 +35,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include <time.h>
 
-#include "app/phase_actions.h"
-#include "fetch/curl_fetcher.h"
+#include "app/harvest_session.h"
 #include "qt/main_window.h"
 #include "qt/qt_window.h"
 #include "text/code_page.h"
-#include "ui/harvest_events.h"
 
 namespace {
 
@@ -114,19 +113,26 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window keeps a journal per search in the user's data folder; in a
+    // folder of the run's own, no journal of an earlier run asks to resume.
+    char data_home[] = "/tmp/lanyi-gui-bench-XXXXXX";
+    if (!::mkdtemp(data_home)) {
+        std::perror("gui_stall_bench: data folder");
+        return 1;
+    }
+    ::setenv("XDG_DATA_HOME", data_home, 1);
     QApplication app(argc, argv);
 
-    lanyi::CurlFetcher fetcher;
-    fetcher.set_default_proxy(options.proxy);
+    lanyi::CommandLine cmd;
+    cmd.proxy = options.proxy;
     lanyi::QtWindow window;
-    lanyi::SteadyClock clock;
-    auto harvest = std::make_unique<lanyi::Harvest>(window, fetcher, clock);
-    lanyi::HarvestEvents events(*harvest, lanyi::make_phase_actions(*harvest));
-    window.set_events(&events);
+    auto session = std::make_unique<lanyi::HarvestSession>(cmd, window);
+    window.show_list(session->harvest().list());
+    window.set_events(&session->events());
     std::atomic<bool> contacts_done{false};
-    harvest->phase_ended = [&](lanyi::Phase phase) {
-        if (phase == lanyi::Phase::Contacts) contacts_done.store(true);
-    };
+    session->set_observer([&](const lanyi::PhaseOutcome& outcome) {
+        if (outcome.phase == lanyi::Phase::Contacts) contacts_done.store(true);
+    });
     window.show();
 
     window.set_edit_text(lanyi::EditBox::Keyword, lanyi::utf8_to_gbk(options.keyword));
@@ -173,16 +179,22 @@ int main(int argc, char** argv) {
     });
 
     bool finished = false;
+    // Qt's quit closes the window first, and the window asks before an
+    // unexported list goes: without its events it goes without a question.
+    const auto quit = [&] {
+        window.set_events(nullptr);
+        app.quit();
+    };
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (contacts_done.load() && start->isEnabled()) {
             finished = true;
-            app.quit();
+            quit();
         }
     });
     QTimer limit;
     limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, [&] { app.quit(); });
+    QObject::connect(&limit, &QTimer::timeout, quit);
 
     // The user clicks on a window already drawn: its first layout and paint
     // (fonts loaded and all) are not part of the harvest.
@@ -196,7 +208,7 @@ int main(int argc, char** argv) {
         if (options.idle_s > 0) {
             QTimer::singleShot(options.idle_s * 1000, [&] {
                 finished = true;
-                app.quit();
+                quit();
             });
             return;
         }
@@ -218,12 +230,13 @@ int main(int argc, char** argv) {
     std::printf("gui_thread_cpu_s: %.3f\n", std::chrono::duration<double>(thread_cpu()).count());
     std::printf("heartbeats: %lld\n", beats);
     std::printf("heartbeat_ms: %d\n", options.heartbeat_ms);
-    std::printf("rows: %d\n", window.list().row_count());
+    std::printf("rows: %d\n", session->harvest().list().row_count());
     std::printf("seconds: %.3f\n", seconds);
     std::printf("finished: %s\n", finished ? "yes" : "no");
 
-    fetcher.abort();
-    harvest.reset();  // joins the harvest's threads before the window goes
     window.set_events(nullptr);
+    session.reset();  // ends the fetches and joins the harvest's threads before the window goes
+    std::error_code ignored;
+    std::filesystem::remove_all(data_home, ignored);
     return finished ? 0 : 1;
 }

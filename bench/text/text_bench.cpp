@@ -47,10 +47,10 @@ void memmem_bytes(benchmark::State& state, const GbkText& needle) {
     set_rate(state);
 }
 
-void find(benchmark::State& state, const GbkText& needle, bool ignore_case) {
+void find(benchmark::State& state, const GbkText& needle, Case match) {
     int position = 0;
     for (auto _ : state) {
-        position = gbk_find(page(), needle, 1, ignore_case);
+        position = gbk_find(page(), needle, 1, match);
         benchmark::DoNotOptimize(position);
     }
     if (position < static_cast<int>(page().size()) * 9 / 10) state.SkipWithError("marker not near the end");
@@ -62,11 +62,11 @@ const GbkText kAsciiMarker("class=\"total\">");
 const GbkText kAsciiMarkerUpper("CLASS=\"TOTAL\">");
 
 void BM_memmem_chinese_marker(benchmark::State& state) { memmem_bytes(state, kChineseMarker); }
-void BM_find_chinese_marker(benchmark::State& state) { find(state, kChineseMarker, false); }
-void BM_find_chinese_marker_ignore_case(benchmark::State& state) { find(state, kChineseMarker, true); }
+void BM_find_chinese_marker(benchmark::State& state) { find(state, kChineseMarker, Case::Sensitive); }
+void BM_find_chinese_marker_ignore_case(benchmark::State& state) { find(state, kChineseMarker, Case::Ignore); }
 void BM_memmem_ascii_marker(benchmark::State& state) { memmem_bytes(state, kAsciiMarker); }
-void BM_find_ascii_marker(benchmark::State& state) { find(state, kAsciiMarker, false); }
-void BM_find_ascii_marker_ignore_case(benchmark::State& state) { find(state, kAsciiMarkerUpper, true); }
+void BM_find_ascii_marker(benchmark::State& state) { find(state, kAsciiMarker, Case::Sensitive); }
+void BM_find_ascii_marker_ignore_case(benchmark::State& state) { find(state, kAsciiMarkerUpper, Case::Ignore); }
 
 void BM_text_between_total(benchmark::State& state) {
     const GbkText open = gbk("total#引号>共");

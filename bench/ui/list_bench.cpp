@@ -5,8 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "text/gbk_text.h"
-#include "ui/list_upkeep.h"
-#include "ui/result_list.h"
+#include "harvest/result_list.h"
 
 namespace lanyi {
 namespace {
@@ -32,7 +31,7 @@ void BM_CompactWithBlankIds(benchmark::State& state) {
         list = std::make_unique<ResultList>();  // the old list's destruction is not timed
         fill(*list, blank_every);
         state.ResumeTiming();
-        compact_list(*list);
+        list->compact();
         benchmark::DoNotOptimize(list->row_count());
     }
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -43,7 +42,7 @@ BENCHMARK(BM_CompactWithBlankIds)->Arg(10)->Arg(2)->Unit(benchmark::kMillisecond
 void BM_CompactRenumberOnly(benchmark::State& state) {
     ResultList list;
     fill(list, 0);
-    for (auto _ : state) compact_list(list);
+    for (auto _ : state) list.compact();
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_CompactRenumberOnly)->Unit(benchmark::kMillisecond);

@@ -116,6 +116,7 @@ const char* usage_text() {
            "  1  the search found no results (--headless), or the demo site cannot listen\n"
            "  2  bad usage\n"
            "  3  the file cannot be written (--headless), or the window cannot be opened\n"
+           "  4  the site cannot be reached (--headless): the search got no answer\n"
            "  5  interrupted by SIGINT or SIGTERM (--headless): the journal keeps what was\n"
            "     done and the list so far is written; --resume goes on\n"
            "  6  nothing to resume: no readable journal beside --out, or one for other inputs\n";

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/window.h"
+#include "harvest/window.h"
 
 namespace lanyi {
 

@@ -9,12 +9,12 @@ namespace lanyi {
 ProgressPrinter::ProgressPrinter(std::FILE* stream)
     : stream_(stream), terminal_(stream && isatty(fileno(stream))) {}
 
-void ProgressPrinter::print(Window& window, bool force) {
+void ProgressPrinter::print(const HeadlessWindow& window, bool force) {
     if (!stream_) return;
     if (!dirty_.exchange(false, std::memory_order_acq_rel) && !force) return;
     std::string line;
     for (int part = 0; part < kStatusParts; ++part) {
-        const std::string text = gbk_to_utf8(window.status_part(part));
+        const std::string text = gbk_to_utf8(window.status_part(static_cast<StatusPart>(part)));
         if (text.empty()) continue;
         if (!line.empty()) line += "  ";
         line += text;
@@ -23,7 +23,7 @@ void ProgressPrinter::print(Window& window, bool force) {
     if (terminal_) {
         std::fprintf(stream_, "\r\033[K%s", line.c_str());
     } else {
-        const std::string state = gbk_to_utf8(window.status_part(8));
+        const std::string state = gbk_to_utf8(window.status_part(StatusPart::State));
         if (!force && state == last_state_ && now - last_print_ < std::chrono::seconds(1)) {
             dirty_.store(true, std::memory_order_release);  // print it next time
             return;

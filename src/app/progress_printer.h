@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ui/window.h"
+#include "harvest/headless_window.h"
 
 namespace lanyi {
 
@@ -20,7 +20,7 @@ public:
     void mark_dirty() { dirty_.store(true, std::memory_order_release); }
     // Prints the current line if something changed (and, off a terminal, if
     // enough time passed or the state changed).
-    void print(Window& window, bool force = false);
+    void print(const HeadlessWindow& window, bool force = false);
     // Ends the in-place line on a terminal.
     void finish();
 

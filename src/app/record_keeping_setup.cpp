@@ -1,6 +1,5 @@
 #include "app/record_keeping_setup.h"
 
-#include "export/known_ids.h"
 #include "journal/journal_place.h"
 #include "text/code_page.h"
 
@@ -8,7 +7,6 @@ namespace lanyi {
 
 namespace {
 
-constexpr int kBadUsage = 2;
 constexpr int kNothingToResume = 6;
 
 // A text the user gave that differs from the journal's.
@@ -21,18 +19,6 @@ bool differs(const std::string& given, const GbkText& recorded) {
 RecordKeepingSetup set_up_record_keeping(const CommandLine& cmd) {
     RecordKeepingSetup setup;
     setup.inputs = {utf8_to_gbk(cmd.keyword), utf8_to_gbk(cmd.filter), utf8_to_gbk(cmd.region)};
-    if (!cmd.known.empty()) {
-        auto known = std::make_shared<std::unordered_set<std::string>>();
-        for (const std::string& path : cmd.known) {
-            if (!read_known_ids(path, *known, setup.error)) {
-                setup.error = "--known: " + setup.error;
-                setup.exit_status = kBadUsage;
-                return setup;
-            }
-        }
-        setup.keeping.known_ids = std::move(known);
-    }
-
     const std::string path = journal_beside(cmd.out);
     if (cmd.resume || cmd.retry_failed) {
         const std::optional<JournalRead> read = read_journal(path);
@@ -51,13 +37,12 @@ RecordKeepingSetup set_up_record_keeping(const CommandLine& cmd) {
         }
         setup.inputs = {point->keyword, point->filter, point->region};
         setup.journal = continue_journal(path, *read);
-        setup.keeping.resume = std::make_shared<const ResumePoint>(std::move(*point));
+        setup.resume = std::make_shared<const ResumePoint>(std::move(*point));
     } else if (cmd.journal) {
         setup.journal = create_journal(path);
     }
     if ((cmd.journal || cmd.resume || cmd.retry_failed) && !setup.journal)
         setup.warning = "cannot keep a journal at " + path + "; this harvest cannot be resumed";
-    setup.keeping.recorder = setup.journal;
     return setup;
 }
 

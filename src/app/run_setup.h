@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/command_line.h"
-#include "ui/harvest.h"
-#include "ui/window.h"
+#include "harvest/harvest.h"
+#include "harvest/window.h"
 
 namespace lanyi {
 

@@ -4,13 +4,11 @@
 #include <memory>
 
 #include "contacts/extract_contacts.h"
-#include "contacts/phase_stamp.h"
-#include "export/export_csv.h"
 #include "fetch/reply_headers.h"
+#include "harvest/harvest_control.h"
+#include "harvest/phase_stamp.h"
+#include "harvest/status_texts.h"
 #include "text/text_ops.h"
-#include "ui/harvest_control.h"
-#include "ui/list_upkeep.h"
-#include "ui/status_texts.h"
 
 namespace lanyi {
 
@@ -33,16 +31,9 @@ std::shared_ptr<CompanyIdTable> snapshot_rows(const ResultList& list) {
 
 void end_contact_collection(Harvest& harvest, const PhaseStamp& stamp) {
     if (!phase_ran_to_end(harvest, stamp)) return;
-    static const GbkText question = gbk("采集信息已完成\r\n是否导出");
-    static const GbkText caption = gbk("完成");
-    Window& window = harvest.window;
-    harvest.completion_guard.store(1);
-    window.set_timer_period(0);
-    stop_harvest(harvest);
-    if (harvest.phase_ended) harvest.phase_ended(Phase::Contacts);
-    if (window.is_checked(CheckBox::PromptExport) && window.ask_yes_no(question, caption))
-        export_csv(harvest);
-    harvest.completion_guard.store(0);
+    harvest.window.set_timer_period(0);
+    if (!stop_harvest(harvest)) return;
+    harvest.report(harvest.outcome(Phase::Contacts, PhaseEnd::Completed));
 }
 
 }  // namespace
@@ -64,26 +55,24 @@ void start_contact_collection(Harvest& harvest) {
     if (list.row_count() < 1) return;
     // Rows without an id (rejected earlier) go first, so the phase works on
     // the rows it can fetch and its total counts just those.
-    compact_list(list);
+    list.compact();
     std::shared_ptr<const CompanyIdTable> table = snapshot_rows(list);
     const auto rows = static_cast<std::int32_t>(table->size() - 1);
     if (rows < 1) return;
-    harvest.set_company_ids(table);
 
     Window& window = harvest.window;
-    harvest.start_tick.store(harvest.clock.tick_ms());
+    const PhaseStamp stamp = begin_phase(harvest, Phase::Contacts);
     window.set_button_enabled(Button::StartContacts, false);
     window.set_button_enabled(Button::StartCompanies, false);
     harvest.counters.processed.store(0);
     harvest.counters.valid.store(0);
-    harvest.state.store(kRunning);
+    harvest.state.store(HarvestState::Running);
     harvest.counters.filtered.store(0);
     harvest.counters.failed_companies.store(0);
     harvest.counters.total.store(rows);
-    window.set_status_part(kElapsedPart, starting_text());
+    window.set_status_part(StatusPart::Elapsed, starting_text());
 
-    const std::int32_t workers = std::min(threads_box_value(harvest), rows);
-    const PhaseStamp stamp = stamp_phase(harvest);
+    const std::int32_t workers = std::min(worker_count(harvest), rows);
     harvest.jobs.distribute([&harvest, table](std::int32_t a) { contact_job(harvest, *table, a); },
                             rows, workers,
                             [&harvest, stamp] { end_contact_collection(harvest, stamp); });
@@ -122,20 +111,14 @@ void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a) 
     if (!failure.empty()) harvest.counters.failed_companies.fetch_add(1);
     // Recorded only while the phase runs: a fetch a Stop cut short is not a
     // failure of the site, and a resumed harvest fetches it again.
-    if (keeping.recorder && !entry.id.empty() && harvest.state.load() == kRunning)
+    if (keeping.recorder && !entry.id.empty() && harvest.state.load() == HarvestState::Running)
         keeping.recorder->company_done(entry.id, result, GbkText(failure));
     harvest.counters.processed.fetch_add(1);
     refresh_status(harvest);
     item_timer_check(harvest);
 }
 
-void contact_job(Harvest& harvest, std::int32_t a) {
-    const std::shared_ptr<const CompanyIdTable> table = harvest.company_ids();
-    contact_job(harvest, *table, a);
-}
-
-void open_company_page(Harvest& harvest) {
-    const int row = harvest.window.current_row();
+void open_company_page(Harvest& harvest, int row) {
     if (row < 0) return;
     const GbkText id = harvest.list().get_cell(row, kColId);
     if (!is_valid_company_id(id)) return;

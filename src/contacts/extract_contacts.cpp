@@ -88,15 +88,15 @@ void apply_number_rules(ContactFields& f, bool swap, bool strong_mobile) {
         f.mobile = GbkText();
 }
 
-std::optional<CheckBox> missing_required_field(const ContactFields& f, Window& window) {
-    const std::pair<CheckBox, const GbkText*> tests[] = {
-        {CheckBox::RequireContact, &f.contact}, {CheckBox::RequireMobile, &f.mobile},
-        {CheckBox::RequireTelephone, &f.telephone}, {CheckBox::RequireFax, &f.fax},
-        {CheckBox::RequireEmail, &f.email},     {CheckBox::RequireQQ, &f.qq},
-        {CheckBox::RequireAddress, &f.address},
+std::optional<ContactField> missing_required_field(const ContactFields& f, const HarvestSettings& settings) {
+    const std::pair<ContactField, const GbkText*> tests[] = {
+        {ContactField::Contact, &f.contact}, {ContactField::Mobile, &f.mobile},
+        {ContactField::Telephone, &f.telephone}, {ContactField::Fax, &f.fax},
+        {ContactField::Email, &f.email},     {ContactField::QQ, &f.qq},
+        {ContactField::Address, &f.address},
     };
-    for (const auto& [box, value] : tests)
-        if (value->empty() && window.is_checked(box)) return box;
+    for (const auto& [field, value] : tests)
+        if (value->empty() && settings.required(field)) return field;
     return std::nullopt;
 }
 
@@ -105,14 +105,14 @@ bool clear_row(ResultList& list, RowKey row) {
 }
 
 ContactResult extract_contacts(Harvest& harvest, const GbkText& page, RowKey row) {
-    Window& window = harvest.window;
+    const HarvestSettings& settings = harvest.settings;
     ContactFields f = extract_fields(page);
-    const bool swap = window.is_checked(CheckBox::SwapNumbers);
-    const bool strong = window.is_checked(CheckBox::StrongMobile);
+    const bool swap = settings.swap_numbers.load();
+    const bool strong = settings.strong_mobile.load();
     apply_number_rules(f, swap, strong);
 
     ContactResult result;
-    if (!missing_required_field(f, window)) {
+    if (!missing_required_field(f, settings)) {
         result.valid = true;
         std::array<GbkText, kContactCells> columns = std::move(f).columns();
         for (int i = 0; i < kContactCells; ++i) {

@@ -2,18 +2,19 @@
 // a company page, the number rules, and the decision between filling a row
 // and clearing it.
 //
-// extract_fields, apply_number_rules and missing_required_field are pure and
-// callable from any thread. extract_contacts runs on the contact workers; it
-// reads the window's check boxes at the moment of each test and writes the
-// row by key, so a row that compaction deleted meanwhile receives nothing.
+// extract_fields and apply_number_rules are pure and callable from any
+// thread. extract_contacts runs on the contact workers; it reads the
+// harvest's settings at the moment of each test and writes the row by key, so
+// a row that compaction deleted meanwhile receives nothing.
 #pragma once
 
 #include <array>
 #include <optional>
 #include <utility>
 
+#include "harvest/harvest.h"
+#include "harvest/harvest_settings.h"
 #include "text/gbk_text.h"
-#include "ui/harvest.h"
 
 namespace lanyi {
 
@@ -40,10 +41,11 @@ ContactFields extract_fields(const GbkText& page);
 // starts with "1" and holds at least 11 bytes).
 void apply_number_rules(ContactFields& fields, bool swap, bool strong_mobile);
 
-// The first required box, in the order contact, mobile, telephone, fax,
-// e-mail, QQ, address, that is checked while its field is empty; nothing when
-// the row passes. Each box is read only when its turn comes.
-std::optional<CheckBox> missing_required_field(const ContactFields& fields, Window& window);
+// The first required field, in the order contact, mobile, telephone, fax,
+// e-mail, QQ, address, that is empty; nothing when the row passes. Each
+// setting is read only when its turn comes.
+std::optional<ContactField> missing_required_field(const ContactFields& fields,
+                                                   const HarvestSettings& settings);
 
 // Empties all ten columns of the row; false when the row is gone.
 bool clear_row(ResultList& list, RowKey row);

@@ -76,6 +76,8 @@ public:
         pool_.store(pool);
         return pool;
     }
+    // True once the pool and its threads are made.
+    bool has_pool() const { return pool_.load() != nullptr; }
 
 private:
     // Every request already there, one after the other; then the waiting
@@ -266,8 +268,10 @@ bool DemoSite::Server::start(int port) {
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         http_.listen_after_bind();
     });
-    // stop() must not slip in before the server counts as running.
-    for (int i = 0; i < 10000 && !http_.is_running(); ++i)
+    // stop() must not slip in before the server counts as running, and the
+    // first request must not wait for the pool's threads to be made (seconds
+    // of them in a sanitizer build).
+    for (int i = 0; i < 30000 && !(http_.is_running() && http_.has_pool()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }

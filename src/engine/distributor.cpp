@@ -52,7 +52,6 @@ void JobDistributor::run_block(Run& run, std::int32_t first, std::int32_t last) 
     for (std::int32_t i = first; i <= last; ++i) {
         if (run.stop.load(std::memory_order_acquire) != 0) continue;
         run.handler(i);
-        run.flags[static_cast<std::size_t>(i)].store(1, std::memory_order_release);
         if (run.done.fetch_add(1, std::memory_order_acq_rel) + 1 == run.items && run.on_complete)
             run.on_complete();
     }

@@ -2,17 +2,17 @@
 // contiguous blocks.
 //
 // distribute() starts the workers and returns at once; each worker calls the
-// handler for its items in ascending order, marks each finished item done, and
+// handler for its items in ascending order, counts each finished item, and
 // calls no handler once the stop flag is set (tested once per item, before the
 // call). Nobody waits for the workers: phases detect their own end by
 // counting. The distributor joins every worker it ever started in its
 // destructor, so it must outlive whatever the handlers use, or be destroyed
 // first.
 //
-// Every distribution has its own done flags and its own stop flag. A new
+// Every distribution has its own done count and its own stop flag. A new
 // distribution stops the previous one for good, so a late worker of an
-// earlier distribution finishes the item in hand and takes no other; it marks
-// its own array, never the current one.
+// earlier distribution finishes the item in hand and takes no other; it
+// counts in its own distribution, never the current one.
 //
 // End of a phase: on_complete runs exactly once, on the worker that marks the
 // last item done, after its handler has returned. It never runs when items
@@ -66,10 +66,8 @@ public:
 private:
     struct Run {  // one distribution
         Run(std::int32_t n, ItemHandler h, std::function<void()> c)
-            : items(n), flags(static_cast<std::size_t>(n) + 1), handler(std::move(h)),
-              on_complete(std::move(c)) {}
+            : items(n), handler(std::move(h)), on_complete(std::move(c)) {}
         const std::int32_t items;
-        std::vector<std::atomic<std::int32_t>> flags;  // DoneFlags, index 1..n
         std::atomic<std::int32_t> done{0};
         std::atomic<std::int32_t> stop{0};
         const ItemHandler handler;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "text/gbk_text.h"
-#include "ui/result_list.h"
+#include "harvest/result_list.h"
 
 namespace lanyi {
 

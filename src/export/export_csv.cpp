@@ -11,9 +11,9 @@
 
 #include "export/csv.h"
 #include "export/export_format.h"
+#include "harvest/harvest_control.h"
 #include "text/code_page.h"
 #include "text/text_ops.h"
-#include "ui/harvest_control.h"
 
 namespace lanyi {
 
@@ -87,35 +87,46 @@ OutputStatus write_csv_file(const ResultList& list, const std::string& path, Exp
     return {};
 }
 
-bool export_csv(Harvest& harvest) {
+PhaseOutcome export_csv(Harvest& harvest) {
     static const GbkText not_saved = gbk("文件没有保存:");
     static const GbkText caption = gbk("导出");
     static const GbkText exported = gbk("已导出 ");
     static const GbkText rows_to = gbk(" 条到 ");
     ResultList& list = harvest.list();
-    if (list.row_count() < 1) return false;
-    ExportFormat format = harvest.export_format.load();
+    PhaseOutcome outcome = harvest.outcome(Phase::Export, PhaseEnd::NotExported);
+    if (outcome.rows < 1) {
+        harvest.report(outcome);
+        return outcome;
+    }
+    std::atomic<ExportFormat>& chosen = harvest.settings.export_format;
+    ExportFormat format = chosen.load();
     const GbkText name = proposed_file_name(harvest.inputs(), format);
     const std::string folder = desktop_folder();
     // Until a file is written or the user cancels: a failed write loses
     // nothing, the user may choose another place.
-    for (;;) {
-        const auto path = harvest.window.choose_save_path(name, folder, format);
-        if (!path) return false;
-        harvest.export_format.store(format);
+    while (const auto path = harvest.window.choose_save_path(name, folder, format)) {
+        chosen.store(format);
         // Read before the write: a change made while it runs leaves the list
         // unexported.
         const std::uint64_t version = list.version();
         const int rows = list.row_count();
         const OutputStatus status = write_csv_file(list, *path, format);
+        outcome.path = *path;
         if (status.ok()) {
             mark_list_exported(harvest, version);
+            outcome.end = PhaseEnd::Exported;
+            outcome.rows = rows;
+            outcome.reason.clear();
             harvest.window.show_message(gbk_concat(exported, int_to_gbk(rows), rows_to, utf8_to_gbk(*path)),
                                         caption);
-            return true;
+            break;
         }
+        outcome.end = PhaseEnd::ExportFailed;
+        outcome.reason = output_problem_message(status);
         harvest.window.show_message(gbk_concat(not_saved, output_problem_text(status)), caption);
     }
+    harvest.report(outcome);
+    return outcome;
 }
 
 }  // namespace lanyi

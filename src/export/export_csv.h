@@ -10,8 +10,8 @@
 #include <string>
 
 #include "export/output_path.h"
+#include "harvest/harvest.h"
 #include "text/gbk_text.h"
-#include "ui/harvest.h"
 
 namespace lanyi {
 
@@ -36,12 +36,14 @@ std::string desktop_folder(const std::string& home, const std::string& config_ho
 OutputStatus write_csv_file(const ResultList& list, const std::string& path,
                             ExportFormat format = ExportFormat::CsvGbk);
 
-// Nothing when the list is empty or the dialog is cancelled; otherwise writes
-// the file the user chose, of the type chosen in the dialog (which becomes the
-// harvest's export type), says "已导出 N 条到 PATH" and marks the list as
-// exported (list_unexported, harvest_control.h). When the write fails it
-// shows the reason and offers the dialog again, until a file is written or
-// the user cancels. True when a file was written.
-bool export_csv(Harvest& harvest);
+// The export: nothing when the list is empty or the dialog is cancelled
+// (NotExported); otherwise writes the file the user chose, of the type chosen
+// in the dialog (which becomes the export type of the settings), says
+// "已导出 N 条到 PATH" and marks the list as exported (list_unexported,
+// harvest_control.h): Exported. When the write fails it shows the reason and
+// offers the dialog again, until a file is written or the user cancels:
+// ExportFailed, with the last reason, when none was. Reports the outcome and
+// returns it.
+PhaseOutcome export_csv(Harvest& harvest);
 
 }  // namespace lanyi

@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "text/gbk_text.h"
-#include "ui/result_list.h"
-#include "ui/window.h"
+#include "harvest/result_list.h"
+#include "harvest/window.h"
 
 namespace lanyi {
 

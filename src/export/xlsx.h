@@ -14,13 +14,14 @@
 #include <string_view>
 
 #include "text/gbk_text.h"
-#include "ui/result_list.h"
+#include "harvest/result_list.h"
 
 namespace lanyi {
 
 // A spreadsheet cell holds at most this many UTF-16 units; longer text is cut
 // there, at a character boundary, rather than give a workbook Excel repairs.
-inline constexpr std::size_t kXlsxMaxCellUnits = 32767;
+// (The list already keeps no more characters than that in a cell.)
+inline constexpr std::size_t kXlsxMaxCellUnits = kMaxCellChars;
 // Rows a sheet holds, the title row included.
 inline constexpr int kXlsxMaxRows = 1048576;
 

@@ -28,6 +28,8 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 using Deadline = std::optional<SteadyClock::time_point>;
 
+constexpr const char* kStopped = "fetching was stopped";
+
 // A transport failure is sent again after these pauses, one per retry.
 constexpr std::chrono::milliseconds kRetryBackoff[] = {std::chrono::milliseconds(50),
                                                        std::chrono::milliseconds(150)};
@@ -243,7 +245,7 @@ void CurlFetcher::Engine::start(Job job) {
     std::unique_ptr<CurlTransfer> transfer =
         CurlTransfer::create(decode_request_record(job.record.view()), cookies_, site_, spare);
     if (!transfer || curl_multi_add_handle(multi_, transfer->easy()) != CURLM_OK) {
-        deliver(job, {});
+        deliver(job, encode_failure_record("the request cannot be sent (bad address or verb)"));
         return;
     }
     id_of_.emplace(transfer->easy(), job.id);
@@ -380,6 +382,7 @@ FetchResult CurlFetcher::fetch(const FetchRequest& request) {
     FetchResult result;
     if (!engine_->running() || engine_->aborted()) {
         failed_.fetch_add(1, std::memory_order_relaxed);
+        result.failure = engine_->aborted() ? kStopped : "the network could not be set up";
         return result;
     }
 
@@ -402,6 +405,15 @@ FetchResult CurlFetcher::fetch(const FetchRequest& request) {
     ReplyRecord reply = decode_reply_record(reply_bytes.view());
     if (!reply.is_ok()) {
         failed_.fetch_add(1, std::memory_order_relaxed);
+        if (!reply.failure.empty())
+            result.failure = reply.failure.str();
+        else if (engine_->aborted() || !deadline)
+            result.failure = kStopped;
+        else
+            result.failure = "no answer within " + std::to_string(request.timeout_seconds == 0
+                                                                      ? kDefaultFetchTimeoutSeconds
+                                                                      : request.timeout_seconds) +
+                             " s";
         return result;
     }
     result.body = std::move(reply.body);

@@ -238,8 +238,13 @@ bool CurlTransfer::worth_retrying(CURLcode result) const {
 }
 
 ByteBuffer CurlTransfer::reply(CURLcode result) const {
-    if (result != CURLE_OK) return {};
-    return encode_reply_record(GbkText(headers_), body_);
+    switch (result) {
+        case CURLE_OK: return encode_reply_record(GbkText(headers_), body_);
+        // Only the size limits make the body and header callbacks refuse data.
+        case CURLE_WRITE_ERROR:
+        case CURLE_FILESIZE_EXCEEDED: return encode_failure_record("the answer was larger than a fetch takes");
+        default: return encode_failure_record(curl_easy_strerror(result));
+    }
 }
 
 }  // namespace lanyi

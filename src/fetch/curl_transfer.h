@@ -62,7 +62,8 @@ public:
     bool worth_retrying(CURLcode result) const;
 
     // The reply record for a finished transfer: the raw header block of the
-    // last response and the body, or the empty buffer when `result` is an error.
+    // last response and the body, or a failure record saying why when
+    // `result` is an error.
     ByteBuffer reply(CURLcode result) const;
 
 private:

@@ -1,12 +1,13 @@
 // One HTTP request with an overall deadline: the fetch contract every page
 // of the harvest goes through.
 //
-// A fetch never reports an error: a failed, refused or timed-out request gives
-// the empty body. No HTTP status is examined (an error page's body is returned
+// A failed, refused or timed-out request gives the empty body, and says why
+// in `failure`. No HTTP status is examined (an error page's body is returned
 // like any other).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "text/gbk_text.h"
 
@@ -27,6 +28,7 @@ struct FetchRequest {
 struct FetchResult {
     ByteBuffer body;      // exactly as received; empty on failure or time-out
     GbkText raw_headers;  // only when want_raw_headers: status line and header lines, CR LF each
+    std::string failure;  // why there is no answer, in English; empty when there is one
 };
 
 inline constexpr int kDefaultFetchTimeoutSeconds = 90;

@@ -75,11 +75,22 @@ ByteBuffer encode_reply_record(const GbkText& raw_headers, std::string_view body
     return std::move(writer).take();
 }
 
+ByteBuffer encode_failure_record(std::string_view reason) {
+    HandOffWriter writer;
+    writer.write_text(GbkText(kFailureMagic));
+    writer.write_text(GbkText(reason));
+    return std::move(writer).take();
+}
+
 ReplyRecord decode_reply_record(std::string_view bytes) {
     ReplyRecord record;
     HandOffReader reader(bytes);
-    if (reader.read_text(record.status) && reader.read_text(record.raw_headers))
-        reader.read_block(record.body);
+    if (!reader.read_text(record.status)) return record;
+    if (record.status.view() == kFailureMagic) {
+        reader.read_text(record.failure);
+        return record;
+    }
+    if (reader.read_text(record.raw_headers)) reader.read_block(record.body);
     return record;
 }
 

@@ -1,6 +1,7 @@
 // The hand-off records passed between a caller of fetch() and the network
 // thread: the request record ("Quorbit" + seven texts) and the reply record
-// ("Quorbit_OK" + raw headers + body block).
+// ("Quorbit_OK" + raw headers + body block, or "Quorbit_NO" + why the fetch
+// failed).
 //
 // Encoding: a text is its bytes and one NUL; a byte block is a little-endian
 // int32 count n and n bytes. Reading takes the fields in order and stops at
@@ -19,6 +20,7 @@ namespace lanyi {
 
 inline constexpr std::string_view kRequestMagic = "Quorbit";
 inline constexpr std::string_view kReplyMagic = "Quorbit_OK";
+inline constexpr std::string_view kFailureMagic = "Quorbit_NO";
 
 struct RequestRecord {
     GbkText magic;
@@ -37,6 +39,7 @@ struct ReplyRecord {
     GbkText status;
     GbkText raw_headers;
     ByteBuffer body;
+    GbkText failure;  // a failure record's reason
 
     bool is_ok() const { return status.view() == kReplyMagic; }
 };
@@ -75,6 +78,8 @@ RequestRecord decode_request_record(std::string_view bytes);
 
 // A body longer than an int32 count can hold is cut to that length.
 ByteBuffer encode_reply_record(const GbkText& raw_headers, std::string_view body);
+// The reply to a fetch that failed, with the reason.
+ByteBuffer encode_failure_record(std::string_view reason);
 ReplyRecord decode_reply_record(std::string_view bytes);
 
 }  // namespace lanyi

@@ -15,7 +15,7 @@ std::optional<HttpVerb> parse_verb(const GbkText& verb) {
 namespace {
 
 void add_unless_named(GbkText& headers, const GbkText& name, const GbkText& line) {
-    if (gbk_find(headers, name, 1, true) == -1) headers = headers + line;
+    if (gbk_find(headers, name, 1, Case::Ignore) == -1) headers = headers + line;
 }
 
 }  // namespace

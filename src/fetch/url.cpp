@@ -16,9 +16,9 @@ struct HostSpan {
 HostSpan find_host(const GbkText& url) {
     static const GbkText kScheme("http://");
     static const GbkText kSlash("/");
-    int s = gbk_find(url, kScheme, 1, false);
+    int s = gbk_find(url, kScheme);
     int start = s == -1 ? 1 : s + 7;
-    return {start, gbk_find(url, kSlash, start, false)};
+    return {start, gbk_find(url, kSlash, start)};
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ GbkText url_host(const GbkText& url, int flags) {
     GbkText host = span.slash == -1 ? gbk_mid(url, span.start, INT_MAX)
                                     : gbk_mid(url, span.start, span.slash - span.start);
     if (!(flags & kUrlKeepPort)) {
-        int colon = gbk_find(host, kColon, 1, false);
+        int colon = gbk_find(host, kColon);
         if (colon != -1) host = gbk_left(host, colon - 1);
     }
     return gbk_lower(host);
@@ -47,7 +47,7 @@ GbkText url_path(const GbkText& url) {
 int url_port(const GbkText& url) {
     static const GbkText kColon(":");
     GbkText host_port = url_host(url, kUrlKeepPort);
-    int colon = gbk_find(host_port, kColon, 1, false);
+    int colon = gbk_find(host_port, kColon);
     if (colon == -1) return 80;
     return real_to_int(gbk_to_number(gbk_mid(host_port, colon + 1, INT_MAX)));
 }

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "journal/record_file.h"
-#include "ui/harvest_record.h"
+#include "harvest/harvest_record.h"
 #include "text/gbk_text.h"
 
 namespace lanyi {

@@ -16,7 +16,7 @@
 
 #include "journal/harvest_records.h"
 #include "journal/journal_writer.h"
-#include "ui/harvest_record.h"
+#include "harvest/harvest_record.h"
 
 namespace lanyi {
 

@@ -11,8 +11,8 @@
 #include <array>
 #include <functional>
 
-#include "ui/result_list.h"
-#include "ui/window.h"
+#include "harvest/result_list.h"
+#include "harvest/window.h"
 
 class QAbstractItemModel;
 class QCheckBox;

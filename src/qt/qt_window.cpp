@@ -25,7 +25,7 @@
 #include "qt/main_window.h"
 #include "qt/qt_text.h"
 #include "qt/result_model.h"
-#include "ui/status_texts.h"
+#include "harvest/status_texts.h"
 
 namespace lanyi {
 
@@ -44,19 +44,17 @@ int slot(Enum e) {
 }  // namespace
 
 QtWindow::QtWindow(ResultList* list)
-    : owned_list_(list ? nullptr : std::make_unique<ResultList>()),
-      list_(list ? *list : *owned_list_),
-      model_(std::make_unique<ResultModel>(list_)),
+    : empty_list_(list ? nullptr : std::make_unique<ResultList>()),
+      list_(list ? list : empty_list_.get()),
+      model_(std::make_unique<ResultModel>(*list_)),
       signal_context_(std::make_unique<QObject>()),
       main_(std::make_unique<MainWindow>()),
       queue_(std::make_unique<GuiQueue>()) {
     main_->setWindowIcon(app_icon());
     main_->set_list_model(model_.get());
 
-    for (int i = 0; i < kEditBoxes; ++i) mirror_.edit[i] = to_gbk(main_->edit(EditBox(i))->text());
-    for (int i = 0; i < kCheckBoxes; ++i) mirror_.checked[i] = main_->check(CheckBox(i))->isChecked();
-    for (int i = 0; i < kButtons; ++i) mirror_.enabled[i] = main_->button(Button(i))->isEnabled();
-    mirror_.status = initial_status_texts();
+    for (int i = 0; i < kButtons; ++i) shown_.enabled[i] = main_->button(Button(i))->isEnabled();
+    shown_.status = initial_status_texts();
 
     elapsed_timer_ = new QTimer(main_.get());
     elapsed_timer_->setObjectName(QStringLiteral("elapsed_timer"));
@@ -80,17 +78,13 @@ void QtWindow::connect_widgets() {
     for (int i = 0; i < kEditBoxes; ++i) {
         const auto box = EditBox(i);
         QObject::connect(w->edit(box), &QLineEdit::textEdited, ctx, [this, box](const QString& text) {
-            {
-                std::lock_guard lock(mutex_);
-                mirror_.edit[slot(box)] = to_gbk(text);
-            }
-            if (events_ && !closing()) events_->edit_changed(box);
+            if (events_ && !closing()) events_->edit_changed(box, to_gbk(text));
         });
     }
     for (int i = 0; i < kCheckBoxes; ++i) {
-        QObject::connect(w->check(CheckBox(i)), &QCheckBox::toggled, ctx, [this, i](bool checked) {
-            std::lock_guard lock(mutex_);
-            mirror_.checked[i] = checked;
+        const auto box = CheckBox(i);
+        QObject::connect(w->check(box), &QCheckBox::toggled, ctx, [this, box](bool checked) {
+            if (events_ && !closing()) events_->check_changed(box, checked);
         });
     }
     for (int i = 0; i < kButtons; ++i) {
@@ -99,10 +93,9 @@ void QtWindow::connect_widgets() {
             if (events_ && !closing()) events_->button_clicked(button);
         });
     }
-    QObject::connect(w->list_view()->selectionModel(), &QItemSelectionModel::selectionChanged, ctx,
-                     [this] { note_selection(); });
+    connect_selection();
     QObject::connect(w, &MainWindow::listDoubleClicked, ctx, [this] {
-        if (events_ && !closing()) events_->list_double_clicked();
+        if (events_ && !closing()) events_->list_double_clicked(selected_row());
     });
     w->set_close_guard([this] { return close_handled_ || !events_ || closing() || events_->may_close(); });
     QObject::connect(w, &MainWindow::closeRequested, ctx, [this] { handle_close_request(); });
@@ -118,7 +111,23 @@ void QtWindow::connect_widgets() {
     });
 }
 
+// The view makes a new selection model for every model it is given.
+void QtWindow::connect_selection() {
+    QObject::connect(main_->list_view()->selectionModel(), &QItemSelectionModel::selectionChanged,
+                     signal_context_.get(), [this] { note_selection(); });
+}
+
 bool QtWindow::on_gui_thread() const { return queue_->on_gui_thread(); }
+
+void QtWindow::show_list(ResultList& list) {
+    auto model = std::make_unique<ResultModel>(list);
+    main_->set_list_model(model.get());
+    connect_selection();
+    model_ = std::move(model);
+    list_ = &list;
+    empty_list_.reset();
+    selected_key_ = 0;
+}
 
 void QtWindow::set_events(WindowEvents* events) { events_ = events; }
 
@@ -134,13 +143,13 @@ void QtWindow::close() { main_->close(); }
 
 bool QtWindow::closing() const {
     std::lock_guard lock(mutex_);
-    return mirror_.closing;
+    return shown_.closing;
 }
 
 void QtWindow::begin_shutdown() {
     {
         std::lock_guard lock(mutex_);
-        mirror_.closing = true;
+        shown_.closing = true;
     }
     answered_.notify_all();
     if (open_dialog_) open_dialog_->reject();
@@ -155,18 +164,14 @@ void QtWindow::handle_close_request() {
 
 // --- list and selection ---
 
-int QtWindow::current_row() {
-    std::lock_guard lock(mutex_);
-    return mirror_.current_row;
+int QtWindow::selected_row() const {
+    const QModelIndexList rows = main_->list_view()->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void QtWindow::note_selection() {
-    const QModelIndexList rows = main_->list_view()->selectionModel()->selectedRows();
-    const int row = rows.isEmpty() ? -1 : rows.first().row();
-    const RowKey key = row >= 0 ? list_.key_of(row) : 0;
-    std::lock_guard lock(mutex_);
-    mirror_.current_row = row;
-    mirror_.current_key = key;
+    const int row = selected_row();
+    selected_key_ = row >= 0 ? list_->key_of(row) : 0;
 }
 
 void QtWindow::sync_list() {
@@ -175,12 +180,8 @@ void QtWindow::sync_list() {
     // A reset forgets the column widths and the selection: give back both,
     // the selection to the same company wherever it moved.
     main_->set_column_widths(widths);
-    RowKey key = 0;
-    {
-        std::lock_guard lock(mutex_);
-        key = mirror_.current_key;
-    }
-    const int row = key != 0 ? list_.index_of(key) : -1;
+    const RowKey key = selected_key_;
+    const int row = key != 0 ? list_->index_of(key) : -1;
     if (row >= 0 && row < model_->rowCount())
         main_->list_view()->selectRow(row);
     else
@@ -189,12 +190,13 @@ void QtWindow::sync_list() {
 
 // --- status bar ---
 
-void QtWindow::set_status_part(int part, const GbkText& text) {
+void QtWindow::set_status_part(StatusPart which, const GbkText& text) {
+    const int part = static_cast<int>(which);
     if (part < 0 || part >= kStatusParts) return;
     {
         std::lock_guard lock(mutex_);
-        mirror_.status[part] = text;
-        mirror_.status_pending[part] = true;
+        shown_.status[part] = text;
+        shown_.status_pending[part] = true;
     }
     // From a worker the label follows on the next refresh tick: workers count
     // thousands of rows a second, and a repaint for each would keep the GUI
@@ -202,17 +204,18 @@ void QtWindow::set_status_part(int part, const GbkText& text) {
     if (on_gui_thread()) apply_status(part);
 }
 
-GbkText QtWindow::status_part(int part) {
+GbkText QtWindow::status_part(StatusPart which) const {
+    const int part = static_cast<int>(which);
     if (part < 0 || part >= kStatusParts) return {};
     std::lock_guard lock(mutex_);
-    return mirror_.status[part];
+    return shown_.status[part];
 }
 
 void QtWindow::apply_pending_statuses() {
     std::array<bool, kStatusParts> pending{};
     {
         std::lock_guard lock(mutex_);
-        pending = mirror_.status_pending;
+        pending = shown_.status_pending;
     }
     for (int part = 0; part < kStatusParts; ++part)
         if (pending[static_cast<std::size_t>(part)]) apply_status(part);
@@ -222,54 +225,31 @@ void QtWindow::apply_status(int part) {
     GbkText text;
     {
         std::lock_guard lock(mutex_);
-        text = mirror_.status[part];
-        mirror_.status_pending[part] = false;
+        text = shown_.status[part];
+        shown_.status_pending[part] = false;
     }
     main_->status_label(part)->setText(to_qstring(text));
 }
 
-// --- edit boxes and check boxes ---
-
-GbkText QtWindow::edit_text(EditBox box) {
-    std::lock_guard lock(mutex_);
-    return mirror_.edit[slot(box)];
-}
+// --- edit boxes ---
 
 // One GUI-thread update per write, each raising the event once.
 void QtWindow::set_edit_text(EditBox box, const GbkText& text) {
-    {
-        std::lock_guard lock(mutex_);
-        mirror_.edit[slot(box)] = text;
-    }
     if (on_gui_thread())
-        apply_edit(box);
+        apply_edit(box, text);
     else
-        queue_->post([this, box] { apply_edit(box); });
+        queue_->post([this, box, text] { apply_edit(box, text); });
 }
 
-void QtWindow::apply_edit(EditBox box) {
-    GbkText text;
-    {
-        std::lock_guard lock(mutex_);
-        text = mirror_.edit[slot(box)];
-    }
+void QtWindow::apply_edit(EditBox box, const GbkText& text) {
     QLineEdit* edit = main_->edit(box);
-    const QString shown = to_qstring(text);
     {
         // The event is raised below, exactly once, whether or not the text changed.
         const QSignalBlocker blocker(edit);
-        edit->setText(shown);
+        edit->setText(to_qstring(text));
     }
-    if (edit->text() != shown) {  // cut to the box's length limit
-        std::lock_guard lock(mutex_);
-        mirror_.edit[slot(box)] = to_gbk(edit->text());
-    }
-    if (events_ && !closing()) events_->edit_changed(box);
-}
-
-bool QtWindow::is_checked(CheckBox box) {
-    std::lock_guard lock(mutex_);
-    return mirror_.checked[slot(box)];
+    // With the box's own text: a write may have been cut to its length limit.
+    if (events_ && !closing()) events_->edit_changed(box, to_gbk(edit->text()));
 }
 
 // --- buttons ---
@@ -279,8 +259,8 @@ void QtWindow::set_button_enabled(Button button, bool enabled) {
     bool post = false;
     {
         std::lock_guard lock(mutex_);
-        mirror_.enabled[i] = enabled;
-        post = !std::exchange(mirror_.enabled_pending[i], true);
+        shown_.enabled[i] = enabled;
+        post = !std::exchange(shown_.enabled_pending[i], true);
     }
     if (on_gui_thread())
         apply_button(i);
@@ -288,26 +268,26 @@ void QtWindow::set_button_enabled(Button button, bool enabled) {
         queue_->post([this, i] { apply_button(i); });
 }
 
-bool QtWindow::is_button_enabled(Button button) {
+bool QtWindow::is_button_enabled(Button button) const {
     std::lock_guard lock(mutex_);
-    return mirror_.enabled[slot(button)];
+    return shown_.enabled[slot(button)];
 }
 
 void QtWindow::apply_button(int button) {
     bool enabled = false;
     {
         std::lock_guard lock(mutex_);
-        enabled = mirror_.enabled[button];
-        mirror_.enabled_pending[button] = false;
+        enabled = shown_.enabled[button];
+        shown_.enabled_pending[button] = false;
     }
     main_->button(Button(button))->setEnabled(enabled);
 }
 
 // --- elapsed timer ---
 
-int QtWindow::timer_period() {
+int QtWindow::timer_period() const {
     std::lock_guard lock(mutex_);
-    return mirror_.timer_period;
+    return shown_.timer_period;
 }
 
 void QtWindow::set_timer_period(int milliseconds) {
@@ -315,10 +295,10 @@ void QtWindow::set_timer_period(int milliseconds) {
     bool post = false;
     {
         std::lock_guard lock(mutex_);
-        if (period == mirror_.timer_period) return;
-        mirror_.timer_period = period;
-        mirror_.timer_restart = period > 0;
-        post = !std::exchange(mirror_.timer_pending, true);
+        if (period == shown_.timer_period) return;
+        shown_.timer_period = period;
+        shown_.timer_restart = period > 0;
+        post = !std::exchange(shown_.timer_pending, true);
     }
     if (on_gui_thread())
         apply_timer();
@@ -331,9 +311,9 @@ void QtWindow::apply_timer() {
     bool restart = false;
     {
         std::lock_guard lock(mutex_);
-        period = mirror_.timer_period;
-        restart = std::exchange(mirror_.timer_restart, false);
-        mirror_.timer_pending = false;
+        period = shown_.timer_period;
+        restart = std::exchange(shown_.timer_restart, false);
+        shown_.timer_pending = false;
     }
     if (period <= 0) {
         elapsed_timer_->stop();
@@ -355,7 +335,7 @@ T QtWindow::call_on_gui(std::function<T()> run, T if_closing) {
     auto reply = std::make_shared<Reply>();
     {
         std::lock_guard lock(mutex_);
-        if (mirror_.closing) return if_closing;
+        if (shown_.closing) return if_closing;
     }
     queue_->post([this, reply, run = std::move(run), if_closing] {
         T value = closing() ? if_closing : run();
@@ -366,7 +346,7 @@ T QtWindow::call_on_gui(std::function<T()> run, T if_closing) {
         answered_.notify_all();
     });
     std::unique_lock lock(mutex_);
-    answered_.wait(lock, [&] { return reply->value.has_value() || mirror_.closing; });
+    answered_.wait(lock, [&] { return reply->value.has_value() || shown_.closing; });
     return reply->value ? std::move(*reply->value) : if_closing;
 }
 

@@ -1,21 +1,20 @@
-// The Qt window: the Window interface over the widgets of MainWindow.
+// The Qt window: the Window display over the widgets of MainWindow.
 //
 // Threads. Create, show, close and destroy it on the GUI thread, with a
 // QApplication alive. Every Window method may be called from any thread;
 // widgets are touched on the GUI thread only:
-// - Setters record the new value in a mirror of the controls' state (one
-//   mutex) and have the GUI thread bring the widget up to the mirror; called
-//   on the GUI thread they do so at once. Repeated writes to a status part,
-//   button or the timer before the GUI thread gets to them coalesce.
-// - Getters read the mirror, so a worker never waits for the GUI thread; the
-//   GUI thread keeps the mirror current on every change the user makes.
+// - A display write from another thread is recorded (one mutex) and the GUI
+//   thread brings the widget up to it; called on the GUI thread it does so at
+//   once. Repeated writes to a status part, button or the timer before the
+//   GUI thread gets to them coalesce; a box write is applied once per write.
 // - show_message, ask_yes_no and choose_save_path run their dialog on the GUI
 //   thread; a worker waits for the answer. From the moment the window closes
 //   they return at once (nothing, No, nothing), and a worker already waiting
 //   is released with that answer, so no worker waits for a window that is gone.
 // - Events reach the WindowEvents object on the GUI thread only, and none after
-//   the close request.
-// The list's data lives in the ResultList; the view catches up with it on a
+//   the close request. What the user types or checks goes out with its event;
+//   the window keeps no copy of its boxes for other threads to read.
+// The list's data lives in a ResultList; the view catches up with it on a
 // short GUI-thread timer, so any number of workers may write it.
 //
 // Lifetime: whatever calls into the window from other threads (the harvest and
@@ -33,8 +32,8 @@
 #include <optional>
 #include <string>
 
-#include "ui/result_list.h"
-#include "ui/window.h"
+#include "harvest/result_list.h"
+#include "harvest/window.h"
 
 class QDialog;
 class QObject;
@@ -48,8 +47,8 @@ class ResultModel;
 
 class QtWindow final : public Window {
 public:
-    // Builds the window, hidden. Without a list the window owns one; a list
-    // given here must outlive the window.
+    // Builds the window, hidden, showing `list`, or an empty list until
+    // show_list. A list shown must outlive the window.
     explicit QtWindow(ResultList* list = nullptr);
     ~QtWindow() override;
     QtWindow(const QtWindow&) = delete;
@@ -61,27 +60,29 @@ public:
     // Runs on the GUI thread right after the close request was handled and the
     // window has accepted closing; the application ends itself from here.
     void set_on_closed(std::function<void()> hook);
+    // GUI thread: the list to show from now on.
+    void show_list(ResultList& list);
     // Centres the window on its screen, shows it and raises window_created.
     void show();
     // Closes the window as its close box does.
     void close();
 
     bool closing() const;
+    // What was last written, from any thread, whether or not the GUI thread
+    // has shown it yet.
+    GbkText status_part(StatusPart part) const;  // empty for a part outside the bar
+    bool is_button_enabled(Button button) const;
+    int timer_period() const;
     // How often the elapsed timer was started or restarted.
     int timer_starts() const { return timer_starts_.load(); }
+    // GUI thread: the 0-based index of the selected row, -1 when none.
+    int selected_row() const;
     MainWindow* widget() const { return main_.get(); }
 
     // Window
-    ResultList& list() override { return list_; }
-    int current_row() override;
-    void set_status_part(int part, const GbkText& text) override;
-    GbkText status_part(int part) override;
-    GbkText edit_text(EditBox box) override;
+    void set_status_part(StatusPart part, const GbkText& text) override;
     void set_edit_text(EditBox box, const GbkText& text) override;
-    bool is_checked(CheckBox box) override;
     void set_button_enabled(Button button, bool enabled) override;
-    bool is_button_enabled(Button button) override;
-    int timer_period() override;
     void set_timer_period(int milliseconds) override;
     void show_message(const GbkText& text, const GbkText& caption) override;
     bool ask_yes_no(const GbkText& text, const GbkText& caption) override;
@@ -95,15 +96,12 @@ private:
     static constexpr int kCheckBoxes = 11;
     static constexpr int kButtons = 6;
 
-    // What the controls hold, as seen from any thread. Guarded by mutex_.
-    struct Mirror {
-        std::array<GbkText, kEditBoxes> edit;
-        std::array<bool, kCheckBoxes> checked{};
+    // The display writes of any thread, until the GUI thread applies them.
+    // Guarded by mutex_.
+    struct Shown {
         std::array<bool, kButtons> enabled{};
         std::array<GbkText, kStatusParts> status;
         int timer_period = 0;
-        int current_row = -1;
-        RowKey current_key = 0;  // the selected row's key, to find it again after a reset
         bool closing = false;
         // A GUI-thread update is on its way for these (for the status
         // parts: on the next refresh tick).
@@ -114,16 +112,17 @@ private:
     };
 
     void connect_widgets();
+    void connect_selection();
     bool on_gui_thread() const;
     void begin_shutdown();
     void handle_close_request();
 
-    // GUI thread: bring a widget up to the mirror.
+    // GUI thread: bring a widget up to what was written.
     void apply_status(int part);
     void apply_pending_statuses();
     void apply_button(int button);
     void apply_timer();
-    void apply_edit(EditBox box);
+    void apply_edit(EditBox box, const GbkText& text);
     void note_selection();
     void sync_list();
 
@@ -139,15 +138,16 @@ private:
     template <class T>
     T call_on_gui(std::function<T()> run, T if_closing);
 
-    std::unique_ptr<ResultList> owned_list_;
-    ResultList& list_;
+    std::unique_ptr<ResultList> empty_list_;  // shown until show_list
+    ResultList* list_;
 
     mutable std::mutex mutex_;
     std::condition_variable answered_;  // a dialog answered, or the window closing
-    Mirror mirror_;
+    Shown shown_;
     std::atomic<int> timer_starts_{0};
 
     // GUI thread only.
+    RowKey selected_key_ = 0;  // the selected row's key, to find it again after a reset
     WindowEvents* events_ = nullptr;
     std::function<void()> on_closed_;
     bool close_handled_ = false;

@@ -6,10 +6,10 @@
 
 #include <cstdio>
 
+#include "harvest/result_list.h"
 #include "qt/chinese_qt_texts.h"
 #include "qt/main_window.h"
 #include "qt/qt_window.h"
-#include "ui/result_list.h"
 
 namespace {
 
@@ -56,15 +56,15 @@ int main(int argc, char** argv) {
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
 
-    lanyi::QtWindow window;
+    lanyi::ResultList list;
     for (const SampleRow& r : kRows) {
-        const int count = window.list().append_company(lanyi::gbk(r.id), lanyi::gbk(r.name));
+        const int count = list.append_company(lanyi::gbk(r.id), lanyi::gbk(r.name));
         const char* contacts[] = {r.contact, r.mobile, r.telephone, r.fax, r.email, r.qq, r.address};
-        for (int c = 0; c < 7; ++c)
-            window.list().set_cell(count - 1, lanyi::kColContact + c, lanyi::gbk(contacts[c]));
+        for (int c = 0; c < 7; ++c) list.set_cell(count - 1, lanyi::kColContact + c, lanyi::gbk(contacts[c]));
     }
+    lanyi::QtWindow window(&list);
     for (int part = 0; part < lanyi::kStatusParts; ++part)
-        window.set_status_part(part, lanyi::gbk(kStatus[part]));
+        window.set_status_part(static_cast<lanyi::StatusPart>(part), lanyi::gbk(kStatus[part]));
     window.set_edit_text(lanyi::EditBox::Keyword, lanyi::gbk("五金"));
     window.set_edit_text(lanyi::EditBox::Region, lanyi::gbk("广东省"));
     window.set_button_enabled(lanyi::Button::StartCompanies, false);

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "harvest/harvest_control.h"
+#include "harvest/status_texts.h"
 #include "search/result_pages.h"
 #include "text/extract.h"
 #include "text/text_ops.h"
-#include "ui/harvest_control.h"
-#include "ui/list_upkeep.h"
-#include "ui/status_texts.h"
 
 namespace lanyi {
 
@@ -48,19 +47,20 @@ GbkText result_page_url(const SiteConfig& site, const GbkText& keyword, const Gb
 }
 
 void start_company_search(Harvest& harvest) {
-    std::int32_t idle = kIdle;
-    if (!harvest.state.compare_exchange_strong(idle, kRunning)) return;
+    HarvestState idle = HarvestState::Idle;
+    if (!harvest.state.compare_exchange_strong(idle, HarvestState::Running)) return;
 
     static const GbkText full_width_colon = gbk("：");
     static const GbkText colon(":");
     Window& window = harvest.window;
-    clear_list(harvest.list());
+    const HarvestSettings& settings = harvest.settings;
+    harvest.list().delete_all_rows();
     window.set_button_enabled(Button::StartContacts, false);
     window.set_button_enabled(Button::StartCompanies, false);
     SearchInputs inputs;
-    inputs.keyword = window.edit_text(EditBox::Keyword);
-    inputs.filter = window.edit_text(EditBox::Filter);
-    inputs.region = gbk_replace(window.edit_text(EditBox::Region), full_width_colon, colon);
+    inputs.keyword = settings.keyword();
+    inputs.filter = settings.filter();
+    inputs.region = gbk_replace(settings.region(), full_width_colon, colon);
     harvest.set_inputs(std::move(inputs));
 
     HarvestCounters& counters = harvest.counters;
@@ -70,38 +70,52 @@ void start_company_search(Harvest& harvest) {
     counters.valid.store(0);  // filtered goes on from the last harvest
     for (auto* count : {&counters.duplicates, &counters.known, &counters.failed_pages, &counters.failed_companies})
         count->store(0);
-    window.set_status_part(kElapsedPart, starting_text());
-    harvest.jobs.start_thread([&harvest] { run_company_search(harvest); });
+    window.set_status_part(StatusPart::Elapsed, starting_text());
+    const PhaseStamp stamp = begin_phase(harvest, Phase::CompanySearch);
+    harvest.jobs.start_thread([&harvest, stamp] { run_company_search(harvest, stamp); });
 }
 
-void run_company_search(Harvest& harvest) {
+void run_company_search(Harvest& harvest, const PhaseStamp& stamp) {
     static const GbkText pages_start = gbk("total\">共");
     static const GbkText pages_end = gbk("页");
     static const GbkText total_start = gbk("共找到");
     static const GbkText total_end = gbk("条");
 
     const SearchInputs inputs = harvest.inputs();
-    const std::uint32_t tick = harvest.clock.tick_ms();
-    harvest.start_tick.store(tick);
     const HarvestRecordKeeping keeping = harvest.record_keeping();
     // A resumed search has its totals already; the query is not sent again.
     const bool resumed = keeping.resume && keeping.resume->keyword == inputs.keyword &&
                          keeping.resume->region == inputs.region && keeping.resume->filter == inputs.filter;
-    GbkText page;
+    FetchResult answer;
     if (!resumed) {
         FetchRequest request;
         request.url = search_url(harvest.site, inputs.keyword, inputs.region);
-        request.timeout_seconds = harvest.timeout_seconds.load();
-        page = bytes_to_gbk(fetch_page(harvest.fetcher, request).body);
+        request.timeout_seconds = harvest.settings.timeout_seconds.load();
+        answer = fetch_page(harvest.fetcher, request);
     }
+    const GbkText page = bytes_to_gbk(answer.body);
 
     // Stopped while the query was out: the harvest stays stopped. Stopped and
     // started again: the newer search goes on alone.
-    if (harvest.state.load() != kRunning) {
+    if (harvest.state.load() != HarvestState::Running) {
         stop_harvest(harvest);
         return;
     }
-    if (harvest.start_tick.load() != tick) return;
+    if (!phase_is_current(harvest, stamp)) return;
+
+    // No answer is not an empty search: the user learns that the site could
+    // not be reached, and why.
+    if (!resumed && page.empty()) {
+        static const GbkText unreachable = gbk("无法访问采集网站");
+        static const GbkText caption = gbk("结果");
+        static const GbkText line_break("\r\n");
+        if (!stop_harvest(harvest)) return;  // the Stop button came first
+        PhaseOutcome outcome = harvest.outcome(Phase::CompanySearch, PhaseEnd::Unreachable);
+        outcome.reason = answer.failure.empty() ? "the site sent an empty page" : answer.failure;
+        harvest.report(outcome);
+        harvest.window.show_message(gbk_concat(unreachable, line_break, GbkText(outcome.reason)), caption);
+        return;
+    }
 
     std::int32_t pages = resumed ? keeping.resume->pages : total_from(page, pages_start, pages_end);
     const std::int32_t total = resumed ? keeping.resume->total : total_from(page, total_start, total_end);
@@ -112,8 +126,8 @@ void run_company_search(Harvest& harvest) {
     if (total == 0) {
         static const GbkText nothing = gbk("没有采集结果");
         static const GbkText caption = gbk("结果");
-        stop_harvest(harvest);
-        if (harvest.phase_ended) harvest.phase_ended(Phase::CompanySearch);
+        if (!stop_harvest(harvest)) return;  // the Stop button came first
+        harvest.report(harvest.outcome(Phase::CompanySearch, PhaseEnd::NoResults));
         harvest.window.show_message(nothing, caption);
         return;
     }
@@ -121,8 +135,8 @@ void run_company_search(Harvest& harvest) {
     harvest.counters.pages.store(pages);
     if (resumed) replay_done_pages(harvest, *keeping.resume);
     else if (keeping.recorder) keeping.recorder->searched(inputs.keyword, inputs.region, inputs.filter, pages, total);
-    const std::int32_t workers = std::min(threads_box_value(harvest), pages);
-    distribute_result_pages(harvest, pages, workers);
+    const std::int32_t workers = std::min(worker_count(harvest), pages);
+    distribute_result_pages(harvest, pages, workers, stamp);
 }
 
 }  // namespace lanyi

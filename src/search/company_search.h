@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
+#include "harvest/harvest.h"
+#include "harvest/phase_stamp.h"
 #include "text/gbk_text.h"
-#include "ui/harvest.h"
 
 namespace lanyi {
 
@@ -26,17 +27,21 @@ GbkText result_page_url(const SiteConfig& site, const GbkText& keyword, const Gb
                         std::int32_t page, bool second);
 
 // The "开始采集公司" button: does nothing while a harvest runs; otherwise
-// empties the list, captures the inputs (full-width colons in the region
-// become ":"), resets the counters but filtered, and starts
-// run_company_search on its own thread.
+// empties the list, captures the search texts of the settings (full-width
+// colons in the region become ":"), resets the counters but filtered, begins
+// a phase run and starts run_company_search on its own thread.
 void start_company_search(Harvest& harvest);
 
-// The first query: totals into the counters (and to the harvest's recorder),
-// then the result pages to the workers. A harvest resumed for the same inputs
-// takes its totals from the resume point instead, with the pages it holds
-// listed again before the rest go out; or, when the search found nothing, the end of the harvest,
-// phase_ended(CompanySearch) and the message "没有采集结果". A harvest stopped
-// while the query was out stays stopped and distributes nothing.
-void run_company_search(Harvest& harvest);
+// The first query of the run `stamp`: totals into the counters (and to the
+// harvest's recorder), then the result pages to the workers. A harvest
+// resumed for the same inputs sends no query: it takes its totals from the
+// resume point, and lists the pages it holds again before the rest go out.
+// When the search found nothing: the end of the harvest, the NoResults
+// outcome and the message "没有采集结果". When the query got no answer at
+// all: the end of the harvest, the Unreachable outcome with the fetch's
+// reason and the message "无法访问采集网站" with it. A harvest stopped while
+// the query was out stays stopped and distributes nothing; a run that a newer
+// one replaced meanwhile just ends.
+void run_company_search(Harvest& harvest, const PhaseStamp& stamp);
 
 }  // namespace lanyi

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "contacts/contact_job.h"
-#include "contacts/phase_stamp.h"
 #include "fetch/reply_headers.h"
+#include "harvest/harvest_control.h"
 #include "search/company_search.h"
 #include "text/extract.h"
 #include "text/text_ops.h"
-#include "ui/harvest_control.h"
 
 namespace lanyi {
 
@@ -18,7 +16,7 @@ namespace {
 GbkText fetch_text(Harvest& harvest, const GbkText& url, std::string& failure) {
     FetchRequest request;
     request.url = url;
-    request.timeout_seconds = harvest.timeout_seconds.load();
+    request.timeout_seconds = harvest.settings.timeout_seconds.load();
     request.want_raw_headers = true;
     FetchResult result = fetch_page(harvest.fetcher, request);
     if (failure.empty()) failure = fetch_failure(result.raw_headers.view(), result.body.empty());
@@ -34,16 +32,8 @@ void add_tally(HarvestCounters& counters, const PageTally& counts) {
 }
 
 void end_company_search(Harvest& harvest, const PhaseStamp& stamp) {
-    if (!phase_ran_to_end(harvest, stamp)) return;
-    static const GbkText question = gbk("采集公司已完成\r\n是否开始采集信息");
-    static const GbkText caption = gbk("完成");
-    Window& window = harvest.window;
-    harvest.completion_guard.store(1);
-    stop_harvest(harvest);
-    if (harvest.phase_ended) harvest.phase_ended(Phase::CompanySearch);
-    if (!window.is_checked(CheckBox::ConfirmContacts) || window.ask_yes_no(question, caption))
-        start_contact_collection(harvest);
-    harvest.completion_guard.store(0);
+    if (!phase_ran_to_end(harvest, stamp) || !stop_harvest(harvest)) return;
+    harvest.report(harvest.outcome(Phase::CompanySearch, PhaseEnd::Completed));
 }
 
 }  // namespace
@@ -73,7 +63,7 @@ void result_page_job(Harvest& harvest, std::int32_t page) {
     if (!failure.empty()) harvest.counters.failed_pages.fetch_add(1);
     // A page that ends after a Stop is not recorded: its fetches may have
     // been cut short by the Stop, and a resumed harvest fetches it again.
-    if (keeping.recorder && harvest.state.load() == kRunning)
+    if (keeping.recorder && harvest.state.load() == HarvestState::Running)
         keeping.recorder->page_done(page, listed, tally, GbkText(failure));
 }
 
@@ -120,8 +110,8 @@ void replay_done_pages(Harvest& harvest, const ResumePoint& resume) {
     refresh_status(harvest);
 }
 
-void distribute_result_pages(Harvest& harvest, std::int32_t pages, std::int32_t workers) {
-    const PhaseStamp stamp = stamp_phase(harvest);
+void distribute_result_pages(Harvest& harvest, std::int32_t pages, std::int32_t workers,
+                             const PhaseStamp& stamp) {
     harvest.jobs.distribute([&harvest](std::int32_t p) { result_page_job(harvest, p); }, pages,
                             workers, [&harvest, stamp] { end_company_search(harvest, stamp); });
 }

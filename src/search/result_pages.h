@@ -1,18 +1,20 @@
 // The page workers of the company search and the end of that phase.
 //
 // result_page_job and harvest_company_blocks run on the phase's workers; the
-// end of the phase runs once, on the worker that finishes the last page, and
-// from there starts (or offers to start) the contact phase. A phase that was
-// stopped, or replaced by a newer one, has no end-of-phase handling, even when
-// its last page was already in hand at the Stop.
+// end of the phase runs once, on the worker that finishes the last page: it
+// stops the harvest and reports the Completed outcome (whoever chains the
+// phases starts the contact phase from there). A phase that was stopped, or
+// replaced by a newer one, has no end-of-phase handling, even when its last
+// page was already in hand at the Stop.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "harvest/harvest.h"
+#include "harvest/phase_stamp.h"
 #include "search/company_blocks.h"
 #include "text/gbk_text.h"
-#include "ui/harvest.h"
 
 namespace lanyi {
 
@@ -36,7 +38,8 @@ PageTally harvest_company_blocks(Harvest& harvest, const GbkText& page,
 void replay_done_pages(Harvest& harvest, const ResumePoint& resume);
 
 // Hands pages 1..pages to `workers` workers running result_page_job, with the
-// end-of-phase handling on the last one. The harvest's start tick must be set.
-void distribute_result_pages(Harvest& harvest, std::int32_t pages, std::int32_t workers);
+// end-of-phase handling of the run `stamp` on the last one.
+void distribute_result_pages(Harvest& harvest, std::int32_t pages, std::int32_t workers,
+                             const PhaseStamp& stamp);
 
 }  // namespace lanyi

@@ -71,8 +71,8 @@ std::size_t scan_pair(const char* text, std::size_t from, std::size_t last, cons
 
 }  // namespace
 
-CharSearcher::CharSearcher(std::string_view text, std::string_view needle, bool ignore_case)
-    : text_(text), needle_(needle), ignore_case_(ignore_case) {
+CharSearcher::CharSearcher(std::string_view text, std::string_view needle, Case match)
+    : text_(text), needle_(needle), ignore_case_(match == Case::Ignore) {
     auto probe = [&](std::size_t i) {
         const auto b = static_cast<unsigned char>(needle_[i]);
         if (ignore_case_ && is_ascii_letter(b)) return Probe{i, static_cast<unsigned char>(b | 0x20), 0x20};

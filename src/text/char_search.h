@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "text/text_ops.h"
+
 namespace lanyi::detail {
 
 inline constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
@@ -28,7 +30,7 @@ bool is_char_start(std::string_view text, std::size_t walk_start, std::size_t of
 class CharSearcher {
 public:
     // The needle must not be empty.
-    CharSearcher(std::string_view text, std::string_view needle, bool ignore_case);
+    CharSearcher(std::string_view text, std::string_view needle, Case match);
 
     // Offset of the first match at a character start at or after `from`,
     // where `from` is taken as a character start; kNoMatch when there is none.

@@ -19,19 +19,19 @@ constexpr std::string_view kQuotePlaceholder = "#\xD2\xFD\xBA\xC5";
 // has none, else the bytes kept in `buffer`.
 std::string_view with_quotes(const GbkText& marker, GbkText& buffer) {
     if (marker.view().find(kQuotePlaceholder) == std::string_view::npos) return marker.view();
-    buffer = gbk_replace(marker, GbkText(kQuotePlaceholder), GbkText("\""), 1, kAll, true);
+    buffer = gbk_replace(marker, GbkText(kQuotePlaceholder), GbkText("\""), 1, kAll, Case::Sensitive);
     return buffer.view();
 }
 
 }  // namespace
 
 TextBetween::TextBetween(std::string_view text, std::string_view start_marker, std::string_view end_marker,
-                         bool ignore_case)
+                         Case match)
     : text_(text),
       start_size_(start_marker.size()),
       end_empty_(end_marker.empty()),
-      start_(text, start_marker, ignore_case),
-      end_(text, end_marker, ignore_case) {}
+      start_(text, start_marker, match),
+      end_(text, end_marker, match) {}
 
 std::string_view TextBetween::in(std::size_t begin, std::size_t end) const {
     end = std::min(end, text_.size());
@@ -48,12 +48,12 @@ std::string_view TextBetween::in(std::size_t begin, std::size_t end) const {
 }
 
 std::string_view text_between_view(std::string_view text, std::string_view start_marker,
-                                   std::string_view end_marker, std::size_t from, bool ignore_case) {
-    return TextBetween(text, start_marker, end_marker, ignore_case).in(from, text.size());
+                                   std::string_view end_marker, std::size_t from, Case match) {
+    return TextBetween(text, start_marker, end_marker, match).in(from, text.size());
 }
 
 GbkText text_between(const GbkText& text, const GbkText& start_marker, const GbkText& end_marker,
-                     int start, bool case_sensitive) {
+                     int start, Case match) {
     GbkText open_buffer, close_buffer;
     const std::string_view open = with_quotes(start_marker, open_buffer);
     const std::string_view close = with_quotes(end_marker, close_buffer);
@@ -61,7 +61,7 @@ GbkText text_between(const GbkText& text, const GbkText& start_marker, const Gbk
     // As the search it stands on: an empty start marker is found at the
     // text's first byte, wherever the search was to start.
     if (open.empty() && from < text.size()) from = 0;
-    return GbkText(text_between_view(text.view(), open, close, from, !case_sensitive));
+    return GbkText(text_between_view(text.view(), open, close, from, match));
 }
 
 GbkText url_encode(const GbkText& text, bool pass_through, bool as_utf8) {

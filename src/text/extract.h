@@ -11,16 +11,15 @@ namespace lanyi {
 
 // The text between the first start marker (from `start`) and the first end
 // marker after it; empty when either is missing. "#引号" in a marker stands for
-// a double quote. ASCII letters match regardless of case unless
-// case_sensitive is set.
+// a double quote. ASCII letters match regardless of case unless told otherwise.
 GbkText text_between(const GbkText& text, const GbkText& start_marker, const GbkText& end_marker,
-                     int start = 1, bool case_sensitive = false);
+                     int start = 1, Case match = Case::Ignore);
 // The same on bytes, for parsers that cut many fields from one page: markers
 // taken as they are (no "#引号"), `from` a byte offset taken as a character
 // start, and the result a view into `text`.
 std::string_view text_between_view(std::string_view text, std::string_view start_marker,
                                    std::string_view end_marker, std::size_t from = 0,
-                                   bool ignore_case = true);
+                                   Case match = Case::Ignore);
 
 // text_between_view over many ranges of one text with both markers prepared
 // once, for a parser that cuts the same field from every block of a page.
@@ -28,7 +27,7 @@ std::string_view text_between_view(std::string_view text, std::string_view start
 class TextBetween {
 public:
     TextBetween(std::string_view text, std::string_view start_marker, std::string_view end_marker,
-                bool ignore_case = true);
+                Case match = Case::Ignore);
     // What text_between_view finds in text[begin, end), as a view into the
     // text; `begin` is taken as a character start.
     std::string_view in(std::size_t begin, std::size_t end) const;

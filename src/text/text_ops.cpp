@@ -63,17 +63,17 @@ GbkText gbk_mid(const GbkText& text, int start, int n) {
     return GbkText(text.view().substr(s, clamp_count(n, text.size() - s)));
 }
 
-int gbk_find(const GbkText& text, const GbkText& needle, int start, bool ignore_case) {
+int gbk_find(const GbkText& text, const GbkText& needle, int start, Case match) {
     std::size_t s = scan_offset(start);
     if (s >= text.size()) return -1;
     if (needle.empty()) return 1;
-    CharSearcher searcher(text.view(), needle.view(), ignore_case);
+    CharSearcher searcher(text.view(), needle.view(), match);
     std::size_t hit = searcher.next(s);
     return hit == kNoMatch ? -1 : to_position(hit);
 }
 
 GbkText gbk_replace(const GbkText& text, const GbkText& old_text, const GbkText& new_text, int start,
-                    int count, bool case_sensitive) {
+                    int count, Case match) {
     const std::string_view t = text.view();
     const std::size_t s = scan_offset(start);
     if (t.empty() || old_text.empty() || s >= t.size() || count == 0) return text;
@@ -82,7 +82,7 @@ GbkText gbk_replace(const GbkText& text, const GbkText& old_text, const GbkText&
     std::string out;
     out.reserve(t.size());
     out.append(t.substr(0, s));
-    CharSearcher searcher(t, old_text.view(), !case_sensitive);
+    CharSearcher searcher(t, old_text.view(), match);
     std::size_t pos = s;
     std::int64_t left = count < 0 ? -1 : count;
     while (left != 0) {
@@ -166,7 +166,7 @@ void gbk_for_each_piece(std::string_view text, std::string_view delimiter,
         visit(text);
         return;
     }
-    CharSearcher searcher(text, delimiter, false);
+    CharSearcher searcher(text, delimiter, Case::Sensitive);
     std::size_t piece_start = 0;
     while (true) {
         std::size_t hit = searcher.next(piece_start);

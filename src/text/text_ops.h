@@ -20,6 +20,10 @@ namespace lanyi {
 
 inline constexpr int kAll = -1;  // count / max_pieces meaning "no limit"
 
+// How a search compares ASCII letters: exactly, or either case alike. Every
+// other byte always compares exactly.
+enum class Case { Sensitive, Ignore };
+
 int gbk_length(const GbkText& text);
 GbkText gbk_left(const GbkText& text, int n);
 GbkText gbk_right(const GbkText& text, int n);
@@ -29,11 +33,11 @@ GbkText gbk_mid(const GbkText& text, int start, int n);
 // next byte with it, so a double-byte character is never cut in half.
 std::string_view gbk_first_chars(std::string_view text, std::size_t n);
 
-int gbk_find(const GbkText& text, const GbkText& needle, int start = 1, bool ignore_case = false);
+int gbk_find(const GbkText& text, const GbkText& needle, int start = 1, Case match = Case::Sensitive);
 
 // count < 0 means all occurrences; 0 means none.
 GbkText gbk_replace(const GbkText& text, const GbkText& old_text, const GbkText& new_text = {},
-                    int start = 1, int count = kAll, bool case_sensitive = true);
+                    int start = 1, int count = kAll, Case match = Case::Sensitive);
 GbkText gbk_replace_range(const GbkText& text, int start, int n, const GbkText& replacement = {});
 
 GbkText gbk_remove_spaces(const GbkText& text);

@@ -191,7 +191,7 @@ std::map<std::string, CsvRow> predicted_rows(const DemoDirectory& directory, con
     const GbkText filter_gbk = utf8_to_gbk(filter);
     std::map<std::string, CsvRow> rows;
     for (const DemoCompany& c : directory.companies(utf8_to_gbk(keyword), utf8_to_gbk(region))) {
-        if (!gbk_is_blank(filter_gbk) && gbk_find(c.name, filter_gbk, 1, false) != -1) continue;
+        if (!gbk_is_blank(filter_gbk) && gbk_find(c.name, filter_gbk) != -1) continue;
         const DemoContacts& s = c.stored;
         const std::pair<bool, const GbkText*> tests[] = {
             {required.contact, &s.contact}, {required.mobile, &s.mobile}, {required.telephone, &s.telephone},

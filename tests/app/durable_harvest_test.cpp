@@ -18,7 +18,7 @@
 
 #include "contacts/contact_job.h"
 #include "demo_harvest.h"
-#include "ui/harvest.h"
+#include "harvest/harvest.h"
 #include "journal/harvest_records.h"
 #include "search/company_search.h"
 #include "text/code_page.h"

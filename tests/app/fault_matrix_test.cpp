@@ -4,7 +4,7 @@
 // predicts once the faults are taken into account: which requests fault is
 // known in advance (the site draws faults from the seed and the request), and
 // so is what each fault leaves of a page.
-#include "loopback_listener.h"
+#include "support/loopback_listener.h"
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "contacts/contact_job.h"
@@ -26,7 +28,7 @@
 #include "search/company_search.h"
 #include "text/code_page.h"
 #include "text/text_ops.h"
-#include "ui/result_list.h"
+#include "harvest/result_list.h"
 
 namespace lanyi {
 namespace {
@@ -382,33 +384,50 @@ private:
     std::thread thread_;
 };
 
-TEST(FaultMatrix, ServersThatNeverAnswerOrCloseAtOnceEndTheRunEmpty) {
+// A proxy that refuses, holds or drops every connection: the site cannot be
+// reached, which the run says (with the reason) and tells by its own exit
+// status, not as an empty search; and it leaves no older file at --out.
+TEST(FaultMatrix, ServersThatRefuseNeverAnswerOrCloseAtOnceMakeTheSiteUnreachable) {
     struct {
         const char* what;
-        bool close_at_once;
+        int proxy;  // -1: refuses (nothing listens); 0: holds; 1: closes at once
+        std::vector<std::string> reasons;  // any of these, as the peer's close arrives
         long retried;
         int connections;
-    } cases[] = {{"never answers", false, 0, 1}, {"closes at once", true, 2, 3}};
+    } cases[] = {
+        {"refuses", -1, {"Couldn't connect to server"}, 2, 0},
+        {"never answers", 0, {"no answer within 1 s"}, 0, 1},
+        {"closes at once", 1,
+         {"Server returned nothing (no headers, no data)", "Failure when receiving data from the peer"}, 2, 3},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SilentProxy proxy(c.close_at_once);
+        std::optional<SilentProxy> proxy;
+        std::string address = "127.0.0.1:1";
+        if (c.proxy >= 0) address = proxy.emplace(c.proxy == 1).address();
         ScratchDir scratch;
         CommandLine cmd;
         cmd.mode = RunMode::Headless;
         cmd.keyword = kKeyword;
         cmd.region = kRegion;
         cmd.out = scratch.file("none.csv");
-        cmd.proxy = proxy.address();
+        std::ofstream(cmd.out) << "an older result\r\n";
+        cmd.proxy = address;
         cmd.timeout = "1";
         const HeadlessOutcome run = run_and_read(cmd);
-        EXPECT_EQ(run.status, 1) << run.out;  // "没有采集结果": the search found nothing
-        EXPECT_FALSE(run.file_written);
-        EXPECT_NE(run.out.find("没有采集结果"), std::string::npos) << run.out;
+        EXPECT_EQ(run.status, 4) << run.out;
+        EXPECT_FALSE(run.file_written) << "the older file is gone";
+        EXPECT_TRUE(std::any_of(c.reasons.begin(), c.reasons.end(), [&](const std::string& reason) {
+            return run.out.find("无法访问采集网站: " + reason + "\n") != std::string::npos;
+        })) << run.out;
+        EXPECT_EQ(run.out.find("没有采集结果"), std::string::npos) << run.out;
         const auto fetch = summary(run.out, "fetch");
         EXPECT_EQ(fetch.at("requests"), 1);
         EXPECT_EQ(fetch.at("failed"), 1);
         EXPECT_EQ(fetch.at("retried"), c.retried);
-        EXPECT_EQ(proxy.accepted(), c.connections);
+        if (proxy) {
+            EXPECT_EQ(proxy->accepted(), c.connections);
+        }
     }
 }
 

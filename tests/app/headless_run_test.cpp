@@ -10,7 +10,7 @@
 
 #include "app/headless_run.h"
 #include "demo_harvest.h"
-#include "export_check.h"
+#include "support/export_check.h"
 #include "text/code_page.h"
 
 namespace lanyi {
@@ -133,12 +133,36 @@ TEST_F(HeadlessHarvest, EachRequiredFieldRejectsRowsWithoutIt) {
     }
 }
 
-TEST_F(HeadlessHarvest, NoResultsSaysSoAndWritesNoFile) {
-    start_site(0);
-    const HeadlessOutcome run = run_and_read(command("none.csv"));
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("没有采集结果"), std::string::npos);
-    EXPECT_FALSE(run.file_written);
+// Nothing found, or nothing left once the required fields are checked: no
+// file, and none from an earlier run left to be taken for this one's.
+TEST_F(HeadlessHarvest, NoRowsLeaveNoFileAtTheOutputPath) {
+    struct Case {
+        const char* what;
+        int companies;
+        bool require_everything;
+        int status;
+    };
+    for (const Case& c : {Case{"no results", 0, false, 1}, Case{"every row filtered", 5, true, 0}}) {
+        SCOPED_TRACE(c.what);
+        RequiredFields required;
+        if (c.require_everything)
+            required = {.contact = true, .mobile = true, .telephone = true, .fax = true, .email = true,
+                        .qq = true, .address = true};
+        // A site whose companies all lack some field.
+        for (std::uint64_t seed = 1; seed < 100; ++seed) {
+            start_site(c.companies, seed);
+            if (predicted_rows(site_->directory(), kKeyword, kRegion, "", required).empty()) break;
+        }
+        ASSERT_TRUE(predicted_rows(site_->directory(), kKeyword, kRegion, "", required).empty());
+        CommandLine cmd = command(std::string(c.what) + ".csv");
+        cmd.required = required;
+        std::ofstream(cmd.out) << "an older result\r\n";
+        const HeadlessOutcome run = run_and_read(cmd);
+        EXPECT_EQ(run.status, c.status) << run.out;
+        EXPECT_EQ(run.out.find("没有采集结果") != std::string::npos, c.status == 1) << run.out;
+        EXPECT_FALSE(run.file_written);
+        EXPECT_FALSE(std::filesystem::exists(cmd.out));
+    }
 }
 
 TEST_F(HeadlessHarvest, UnwritableFileIsAnErrorNotSuccess) {

@@ -7,21 +7,18 @@
 #include <mutex>
 #include <thread>
 
-#include "app/phase_actions.h"
+#include "app/phase_chain.h"
 #include "demo/demo_site.h"
 #include "fetch/curl_fetcher.h"
+#include "harvest/harvest_events.h"
+#include "harvest/headless_window.h"
+#include "support/eventually.h"
 #include "text/code_page.h"
-#include "ui/harvest_events.h"
-#include "ui/headless_window.h"
 
 namespace lanyi {
 namespace {
 
-template <class Pred>
-bool eventually(Pred pred) {
-    for (int i = 0; i < 6000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return pred();
-}
+using testing_support::eventually;
 
 // Passes fetches through to the network, except that once `allowed` pages
 // whose URL holds `gated` have been fetched, further ones wait until the test
@@ -82,9 +79,11 @@ protected:
         window_.set_edit_text(EditBox::Threads, GbkText("2"));
         window_.set_question_policy([](const GbkText&, const GbkText&) { return true; });
         window_.set_save_path("/nonexistent-folder/never.csv");
-        harvest_->phase_ended = [this](Phase phase) {
-            (phase == Phase::CompanySearch ? search_ended_ : contacts_ended_).store(true);
-        };
+        chain_phases(*harvest_, [this](const PhaseOutcome& o) {
+            if (o.end == PhaseEnd::Completed)
+                (o.phase == Phase::CompanySearch ? search_ended_ : contacts_ended_).store(true);
+            if (o.end == PhaseEnd::Stopped) stopped_.store(true);
+        });
     }
     ~StopMidPhase() override {
         gated_.open();
@@ -96,11 +95,12 @@ protected:
     void expect_idle_after_stop() {
         gated_.open();
         harvest_->jobs.join_all();  // items in hand finish; nothing else starts
-        EXPECT_EQ(harvest_->state.load(), kIdle);
+        EXPECT_EQ(harvest_->state.load(), HarvestState::Idle);
         EXPECT_TRUE(window_.is_button_enabled(Button::StartCompanies));
         EXPECT_TRUE(window_.is_button_enabled(Button::StartContacts));
         EXPECT_EQ(window_.timer_period(), 0);
-        EXPECT_EQ(gbk_to_utf8(window_.status_part(8)), "状态:未开始");
+        EXPECT_EQ(gbk_to_utf8(window_.status_part(StatusPart::State)), "状态:未开始");
+        EXPECT_TRUE(stopped_.load());
     }
 
     std::unique_ptr<DemoSite> site_;
@@ -110,21 +110,21 @@ protected:
     SteadyClock clock_;
     std::unique_ptr<Harvest> harvest_;
     std::unique_ptr<HarvestEvents> events_;
-    std::atomic<bool> search_ended_{false}, contacts_ended_{false};
+    std::atomic<bool> search_ended_{false}, contacts_ended_{false}, stopped_{false};
 };
 
 TEST_F(StopMidPhase, StopDuringTheCompanySearchStartsNoContactPhase) {
     gated_.gate("&ee=", 4);  // result page fetches (two per page)
     window_.click(Button::StartCompanies);
-    ASSERT_TRUE(eventually([&] { return window_.list().row_count() >= 10; }));
+    ASSERT_TRUE(eventually([&] { return harvest_->list().row_count() >= 10; }));
     window_.click(Button::Stop);
     expect_idle_after_stop();
     EXPECT_FALSE(search_ended_.load());
     EXPECT_FALSE(contacts_ended_.load());
-    EXPECT_LT(window_.list().row_count(), 400);
+    EXPECT_LT(harvest_->list().row_count(), 400);
     EXPECT_TRUE(window_.dialogs().empty());
-    for (int row = 0; row < window_.list().row_count(); ++row)  // compacted and renumbered
-        EXPECT_EQ(gbk_to_utf8(window_.list().get_cell(row, kColNumber)), std::to_string(row + 1));
+    for (int row = 0; row < harvest_->list().row_count(); ++row)  // compacted and renumbered
+        EXPECT_EQ(gbk_to_utf8(harvest_->list().get_cell(row, kColNumber)), std::to_string(row + 1));
 }
 
 TEST_F(StopMidPhase, StopDuringTheContactPhaseExportsNothing) {
@@ -142,7 +142,7 @@ TEST_F(StopMidPhase, StopDuringTheContactPhaseExportsNothing) {
     EXPECT_LT(harvest_->counters.processed.load(), 400);
     EXPECT_TRUE(window_.dialogs().empty());  // no export question
     EXPECT_TRUE(window_.save_requests().empty());
-    EXPECT_EQ(window_.list().row_count(), 400);  // nothing required: every row stays
+    EXPECT_EQ(harvest_->list().row_count(), 400);  // nothing required: every row stays
 }
 
 }  // namespace

@@ -11,14 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/phase_actions.h"
+#include "app/harvest_session.h"
 #include "demo_harvest.h"
-#include "fetch/curl_fetcher.h"
 #include "qt_test_support.h"
 #include "qt/main_window.h"
 #include "qt/qt_window.h"
+#include "support/qt_wait.h"
 #include "text/code_page.h"
-#include "ui/harvest_events.h"
 
 namespace lanyi {
 namespace {
@@ -32,10 +31,8 @@ T* control(QtWindow& window, const char* name) {
     return found;
 }
 
-bool wait_until(const std::function<bool()>& pred, int limit_ms = 60000) {
-    for (int waited = 0; !pred() && waited < limit_ms; waited += 10) QTest::qWait(10);
-    return pred();
-}
+// A whole harvest in a sanitizer build may take a while.
+constexpr int kHarvestLimitMs = 60000;
 
 TEST(WindowHarvest, ButtonClickToExportedFile) {
     DemoSiteOptions options;
@@ -46,13 +43,12 @@ TEST(WindowHarvest, ButtonClickToExportedFile) {
     ScratchDir scratch;
     const std::string out = scratch.file("window.csv");
 
-    CurlFetcher fetcher;
-    fetcher.set_default_proxy("127.0.0.1:" + std::to_string(site.port()));
+    CommandLine cmd;
+    cmd.proxy = "127.0.0.1:" + std::to_string(site.port());
     QtWindow window;
-    SteadyClock clock;
-    auto harvest = std::make_unique<Harvest>(window, fetcher, clock);
-    HarvestEvents events(*harvest, make_phase_actions(*harvest));
-    window.set_events(&events);
+    auto session = std::make_unique<HarvestSession>(cmd, window);
+    window.show_list(session->harvest().list());
+    window.set_events(&session->events());
     window.show();
 
     // The user types a keyword and a region, requires a mobile, and asks to
@@ -89,8 +85,8 @@ TEST(WindowHarvest, ButtonClickToExportedFile) {
     EXPECT_FALSE(start->isEnabled());  // running
 
     std::vector<CsvRow> rows;
-    ASSERT_TRUE(wait_until([&] { return read_export(out, rows); })) << "no file exported";
-    ASSERT_TRUE(wait_until([&] { return start->isEnabled(); }));  // idle again
+    ASSERT_TRUE(wait_until([&] { return read_export(out, rows); }, kHarvestLimitMs)) << "no file exported";
+    ASSERT_TRUE(wait_until([&] { return start->isEnabled(); }, kHarvestLimitMs));  // idle again
     ASSERT_TRUE(wait_until([&] { return asked.size() >= 4; }));
 
     const RequiredFields required{.mobile = true};
@@ -101,12 +97,11 @@ TEST(WindowHarvest, ButtonClickToExportedFile) {
                                                "已导出 " + std::to_string(predicted.size()) + " 条到 " + out}));
     // The list on screen is the list exported.
     EXPECT_EQ(window.widget()->list_view()->model()->rowCount(), static_cast<int>(predicted.size()));
-    EXPECT_EQ(gbk_to_utf8(window.status_part(8)), "状态:未开始");
-    EXPECT_EQ(gbk_to_utf8(window.status_part(7)), "有效" + std::to_string(predicted.size()) + "条");
+    EXPECT_EQ(gbk_to_utf8(window.status_part(StatusPart::State)), "状态:未开始");
+    EXPECT_EQ(gbk_to_utf8(window.status_part(StatusPart::Valid)), "有效" + std::to_string(predicted.size()) + "条");
 
-    fetcher.abort();
-    harvest.reset();  // joins the harvest's threads before the window goes
     window.set_events(nullptr);
+    session.reset();  // ends the fetches and joins the harvest's threads before the window goes
 }
 
 }  // namespace

@@ -2,16 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
-#include "phase_rig.h"
+#include "harvest/harvest_control.h"
+#include "support/phase_rig.h"
 #include "text/code_page.h"
-#include "ui/harvest_control.h"
-#include "ui/list_upkeep.h"
 
 namespace lanyi {
 namespace {
@@ -25,7 +20,7 @@ GbkText url_of(const PhaseRig& rig, const std::string& id) {
 
 // A listed company whose page names `contact`.
 void add_company(PhaseRig& rig, const std::string& id, const std::string& contact) {
-    rig.window.list().append_company(GbkText(id), gbk("公司" + id));
+    rig.list().append_company(GbkText(id), gbk("公司" + id));
     rig.fetcher.set_page(url_of(rig, id), gbk("<b><span title=\"" + contact + "\">"));
 }
 
@@ -51,14 +46,14 @@ TEST(ContactPhase, EmptyListChangesNothing) {
     PhaseRig rig;
     start_contact_collection(rig.harvest);
     rig.settle();
-    EXPECT_EQ(rig.harvest.state.load(), kIdle);
+    EXPECT_EQ(rig.harvest.state.load(), HarvestState::Idle);
     EXPECT_TRUE(rig.window.is_button_enabled(Button::StartContacts));
     EXPECT_TRUE(rig.window.is_button_enabled(Button::StartCompanies));
     EXPECT_EQ(rig.fetcher.total(), 0);
     EXPECT_EQ(rig.ended(Phase::Contacts), 0);
 }
 
-TEST(ContactPhase, FillsEveryRowThenAsksOnceAboutTheExport) {
+TEST(ContactPhase, FillsEveryRowThenReportsItsEndOnce) {
     PhaseRig rig;
     add_company(rig, "a1", "甲");
     add_company(rig, "b2", "乙");
@@ -74,29 +69,21 @@ TEST(ContactPhase, FillsEveryRowThenAsksOnceAboutTheExport) {
     EXPECT_EQ(rig.harvest.counters.valid.load(), 3);
     EXPECT_EQ(rig.harvest.counters.filtered.load(), 0);
     EXPECT_EQ(rig.harvest.counters.total.load(), 3);
-    EXPECT_EQ(rig.harvest.state.load(), kIdle);
+    EXPECT_EQ(rig.harvest.state.load(), HarvestState::Idle);
     EXPECT_TRUE(rig.window.is_button_enabled(Button::StartContacts));
     EXPECT_EQ(rig.window.timer_period(), 0);
-    EXPECT_EQ(rig.ended(Phase::Contacts), 1);
+    const auto outcomes = rig.outcomes();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].phase, Phase::Contacts);
+    EXPECT_EQ(outcomes[0].end, PhaseEnd::Completed);
+    EXPECT_EQ(outcomes[0].figures.valid, 3);
+    EXPECT_EQ(outcomes[0].figures.total, 3);
+    EXPECT_EQ(outcomes[0].rows, 3);
 
     // The company pages are fetched with every optional input left out.
     for (const FetchRequest& r : rig.fetcher.requests()) EXPECT_EQ(r.timeout_seconds, 0);
     EXPECT_EQ(rig.fetcher.count(url_of(rig, "b2")), 1);
-
-    const auto dialogs = rig.window.dialogs();
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(gbk_to_utf8(dialogs[0].text), "采集信息已完成\r\n是否导出");
-    EXPECT_EQ(gbk_to_utf8(dialogs[0].caption), "完成");
-    EXPECT_TRUE(rig.window.save_requests().empty());  // answered No
-}
-
-TEST(ContactPhase, WithoutTheExportBoxTheEndIsSilent) {
-    PhaseRig rig;
-    rig.window.set_checked(CheckBox::PromptExport, false);
-    add_company(rig, "a1", "甲");
-    start_contact_collection(rig.harvest);
-    rig.settle();
-    EXPECT_EQ(rig.ended(Phase::Contacts), 1);
+    // What follows the phase is not the phase's to ask.
     EXPECT_TRUE(rig.window.dialogs().empty());
 }
 
@@ -105,7 +92,7 @@ TEST(ContactPhase, FilledRowsAreSkippedAndARestartedPhaseStillEnds) {
     add_company(rig, "a1", "甲");
     add_company(rig, "b2", "乙");
     add_company(rig, "c3", "丙");
-    rig.window.list().set_cell(1, kColContact, gbk("王五"));
+    rig.list().set_cell(1, kColContact, gbk("王五"));
     start_contact_collection(rig.harvest);
     rig.settle();
 
@@ -114,54 +101,47 @@ TEST(ContactPhase, FilledRowsAreSkippedAndARestartedPhaseStillEnds) {
     EXPECT_EQ(rig.cell(1, kColContact), "王五");
     EXPECT_EQ(rig.harvest.counters.processed.load(), 2);
     EXPECT_EQ(rig.ended(Phase::Contacts), 1);
-    EXPECT_EQ(rig.harvest.state.load(), kIdle);
+    EXPECT_EQ(rig.harvest.state.load(), HarvestState::Idle);
 }
 
 TEST(ContactPhase, AnIdThatIsNoHostLabelIsNeverRequested) {
     PhaseRig rig;
-    rig.window.set_checked(CheckBox::PromptExport, false);
     rig.window.set_checked(CheckBox::RequireContact, true);
     add_company(rig, "a1", "甲");
-    rig.window.list().append_company(gbk("evil.test/x?"), gbk("坏"));
+    rig.list().append_company(gbk("evil.test/x?"), gbk("坏"));
     start_contact_collection(rig.harvest);
     rig.settle();
 
     EXPECT_EQ(rig.fetcher.total(), 1);
     EXPECT_EQ(rig.harvest.counters.filtered.load(), 1);  // treated as a failed fetch
     EXPECT_EQ(rig.harvest.counters.processed.load(), 2);
-    ASSERT_EQ(rig.window.list().row_count(), 1);  // the rejected row went with the stop
+    ASSERT_EQ(rig.list().row_count(), 1);  // the rejected row went with the stop
     EXPECT_EQ(rig.cell(0, kColId), "a1");
 }
 
-TEST(ContactPhase, ExportOnYesWritesOnlyAcceptedRows) {
+TEST(ContactPhase, RowsMissingARequiredFieldGoWithTheStop) {
     PhaseRig rig;
-    char dir_template[] = "/tmp/lanyi-contacts-XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    const std::string path = std::string(dir_template) + "/out.csv";
-    rig.window.set_question_policy([](const GbkText&, const GbkText&) { return true; });
-    rig.window.set_save_path(path);
     rig.window.set_checked(CheckBox::RequireContact, true);
     add_company(rig, "a1", "甲");
-    rig.window.list().append_company(GbkText("b2"), gbk("公司b2"));  // its page is missing
+    rig.list().append_company(GbkText("b2"), gbk("公司b2"));  // its page is missing
     add_company(rig, "c3", "丙");
     start_contact_collection(rig.harvest);
     rig.settle();
 
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string text = gbk_to_utf8(GbkText(bytes.str()));
-    EXPECT_EQ(text,
-              "序,ID,公司名,联系人,手机,电话,传真,邮箱,QQ,地址\r\n"
-              "1,a1,公司a1,甲,,,,,,\r\n"
-              "2,c3,公司c3,丙,,,,,,\r\n");
-    std::remove(path.c_str());
-    rmdir(dir_template);
+    ASSERT_EQ(rig.list().row_count(), 2);
+    EXPECT_EQ(rig.cell(0, kColNumber), "1");
+    EXPECT_EQ(rig.cell(0, kColId), "a1");
+    EXPECT_EQ(rig.cell(1, kColNumber), "2");
+    EXPECT_EQ(rig.cell(1, kColId), "c3");
+    EXPECT_EQ(rig.cell(1, kColContact), "丙");
+    const auto outcomes = rig.outcomes();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].rows, 2);
+    EXPECT_EQ(outcomes[0].figures.filtered, 1);
 }
 
 TEST(ContactPhase, JobsWriteToTheirOwnCompanyWhileCompactionMovesRows) {
     PhaseRig rig;
-    rig.window.set_checked(CheckBox::PromptExport, false);
     add_company(rig, "a1", "甲");
     add_company(rig, "b2", "乙");
     add_company(rig, "c3", "丙");
@@ -171,12 +151,12 @@ TEST(ContactPhase, JobsWriteToTheirOwnCompanyWhileCompactionMovesRows) {
     ASSERT_TRUE(gate.wait_for_waiters(3));
 
     // Row a1 loses its id and goes: b2 and c3 move up one index each.
-    rig.window.list().set_cell(0, kColId, GbkText());
-    compact_list(rig.window.list());
+    rig.list().set_cell(0, kColId, GbkText());
+    rig.list().compact();
     gate.open();
     rig.settle();
 
-    ASSERT_EQ(rig.window.list().row_count(), 2);
+    ASSERT_EQ(rig.list().row_count(), 2);
     EXPECT_EQ(rig.cell(0, kColId), "b2");
     EXPECT_EQ(rig.cell(0, kColContact), "乙");
     EXPECT_EQ(rig.cell(1, kColId), "c3");
@@ -184,14 +164,13 @@ TEST(ContactPhase, JobsWriteToTheirOwnCompanyWhileCompactionMovesRows) {
     EXPECT_EQ(rig.ended(Phase::Contacts), 1);
 }
 
-TEST(ContactPhase, StopEndsThePhaseWithoutTheExport) {
+TEST(ContactPhase, StopEndsThePhaseWithoutAnEnd) {
     // 3 rows on one worker: the rest is skipped. 1 row: the last item is in
-    // hand when Stop comes, and its completion must not offer the export.
+    // hand when Stop comes, and its completion must not report an end, which
+    // would offer the export.
     for (int rows : {3, 1}) {
         SCOPED_TRACE(rows);
         PhaseRig rig;
-        rig.window.set_question_policy([](const GbkText&, const GbkText&) { return true; });
-        rig.window.set_save_path("/nonexistent-dir/out.csv");
         rig.window.set_edit_text(EditBox::Threads, GbkText("1"));
         for (int i = 0; i < rows; ++i) add_company(rig, "r" + std::to_string(i), "某");
         Gate gate;
@@ -206,8 +185,8 @@ TEST(ContactPhase, StopEndsThePhaseWithoutTheExport) {
         EXPECT_EQ(rig.harvest.counters.processed.load(), 1);
         EXPECT_TRUE(rig.window.dialogs().empty());
         EXPECT_TRUE(rig.window.save_requests().empty());
-        EXPECT_EQ(rig.ended(Phase::Contacts), 0);
-        EXPECT_EQ(rig.harvest.state.load(), kIdle);
+        EXPECT_TRUE(rig.outcomes().empty());
+        EXPECT_EQ(rig.harvest.state.load(), HarvestState::Idle);
         EXPECT_TRUE(rig.window.is_button_enabled(Button::StartContacts));
     }
 }
@@ -226,20 +205,18 @@ TEST(ContactPhase, EndRunsOnceWhenFiftyWorkersFinishTogether) {
         rig.settle();
         EXPECT_EQ(rig.harvest.counters.processed.load(), 50);
         EXPECT_EQ(rig.ended(Phase::Contacts), 1);
-        EXPECT_EQ(rig.questions(), 1);
-        EXPECT_EQ(rig.harvest.completion_guard.load(), 0);
+        EXPECT_EQ(rig.outcomes().size(), 1u);
     }
 }
 
-TEST(OpenCompanyPage, OnlyASelectedRowWithAValidId) {
+TEST(OpenCompanyPage, OnlyARowThatExistsWithAValidId) {
     PhaseRig rig;
-    rig.window.list().append_company(GbkText("hua"), gbk("华"));
-    rig.window.list().append_company(GbkText("x/y"), gbk("坏"));
-    open_company_page(rig.harvest);  // nothing selected
-    rig.window.set_current_row(1);
-    open_company_page(rig.harvest);
-    rig.window.set_current_row(0);
-    open_company_page(rig.harvest);
+    rig.list().append_company(GbkText("hua"), gbk("华"));
+    rig.list().append_company(GbkText("x/y"), gbk("坏"));
+    open_company_page(rig.harvest, -1);  // nothing selected
+    open_company_page(rig.harvest, 1);
+    open_company_page(rig.harvest, 2);   // a row deleted since it was selected
+    open_company_page(rig.harvest, 0);
     const auto urls = rig.window.opened_urls();
     ASSERT_EQ(urls.size(), 1u);
     EXPECT_EQ(urls[0], url_of(rig, "hua"));

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "phase_rig.h"
+#include "support/phase_rig.h"
 #include "text/code_page.h"
 
 namespace lanyi {
@@ -115,11 +115,11 @@ TEST(NumberRules, SwapAndStrongFilter) {
 class ExtractContacts : public ::testing::Test {
 protected:
     ExtractContacts() {
-        key = rig.window.list().key_of(rig.window.list().append_company(GbkText("hua"), gbk("华公司")) - 1);
+        key = rig.list().key_of(rig.list().append_company(GbkText("hua"), gbk("华公司")) - 1);
     }
     std::vector<std::string> row() {
         std::vector<std::string> cells;
-        for (const GbkText& c : rig.window.list().row_cells(0)) cells.push_back(utf8(c));
+        for (const GbkText& c : rig.list().row_cells(0)) cells.push_back(utf8(c));
         return cells;
     }
     PhaseRig rig;
@@ -157,7 +157,7 @@ TEST_F(ExtractContacts, EachRequiredBoxRejectsARowWithoutItsField) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.box));
         PhaseRig local;
-        ResultList& list = local.window.list();
+        ResultList& list = local.list();
         list.append_company(GbkText("hua"), gbk("华公司"));
         const RowKey k = list.key_of(0);
 
@@ -189,7 +189,7 @@ TEST_F(ExtractContacts, StrongFilterEmptiesAMobileThatThenFailsItsRequiredBox) {
     rig.window.set_checked(CheckBox::RequireMobile, true);
     extract_contacts(rig.harvest, gbk("<p title=\"手机：1381234567\">"), key);  // 10 digits
     EXPECT_EQ(rig.harvest.counters.filtered.load(), 1);
-    EXPECT_TRUE(rig.window.list().get_cell(0, kColId).empty());
+    EXPECT_TRUE(rig.list().get_cell(0, kColId).empty());
 }
 
 TEST_F(ExtractContacts, FailedFetchWithNothingRequiredIsAcceptedEmpty) {
@@ -209,8 +209,8 @@ TEST_F(ExtractContacts, CrLfPairsAreRemovedFromWrittenValuesOnly) {
 }
 
 TEST_F(ExtractContacts, ARowDeletedMeanwhileReceivesNothing) {
-    rig.window.list().append_company(GbkText("other"), gbk("别家"));
-    rig.window.list().delete_row(0);
+    rig.list().append_company(GbkText("other"), gbk("别家"));
+    rig.list().delete_row(0);
     extract_contacts(rig.harvest, gbk(full_page()), key);
     EXPECT_EQ(row(), (std::vector<std::string>{"2", "other", "别家", "", "", "", "", "", "", ""}));
 }

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.h"
+
 namespace lanyi {
 namespace {
 
@@ -37,12 +39,7 @@ TEST(BlockPlan, SplitsAsTheTableSays) {
     EXPECT_EQ(plan_blocks(5, 0).workers, 0);
 }
 
-// Waits until `count` reaches `target` or a generous limit passes.
-template <class Pred>
-bool eventually(Pred pred) {
-    for (int i = 0; i < 2000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return pred();
-}
+using testing_support::eventually;
 
 TEST(JobDistributor, RunsEveryItemOnceInAscendingOrderPerWorkerAndCompletesOnce) {
     for (int w : {1, 3, 4, 50}) {

@@ -3,18 +3,21 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "export/csv.h"
-#include "fake_fetcher.h"
+#include "harvest/harvest_control.h"
+#include "harvest/headless_window.h"
+#include "support/fake_clock.h"
+#include "support/fake_fetcher.h"
 #include "temp_dir.h"
 #include "text/code_page.h"
-#include "ui/harvest_control.h"
-#include "ui/headless_window.h"
 
 namespace lanyi {
 namespace {
@@ -160,16 +163,19 @@ protected:
     TempDir dir;
     HeadlessWindow window;
     testing_support::FakeFetcher fetcher;
-    testing_support::FixedClock clock;
+    testing_support::FakeClock clock;
     Harvest harvest{window, fetcher, clock};
 };
 
 TEST_F(ExportCsv, AFailedWriteSaysWhyAndOffersTheDialogAgain) {
-    window.list().append_company(GbkText("a1"), gbk("甲公司"));
+    harvest.list().append_company(GbkText("a1"), gbk("甲公司"));
     const std::string good = dir.path() + "/good.csv";
 
     window.set_save_paths({dir.path() + "/missing/x.csv", dir.make("folder.csv"), good});
-    EXPECT_TRUE(export_csv(harvest));
+    const PhaseOutcome written = export_csv(harvest);
+    EXPECT_EQ(written.end, PhaseEnd::Exported);
+    EXPECT_EQ(written.path, good);
+    EXPECT_EQ(written.rows, 1);
     EXPECT_EQ(window.save_requests().size(), 3u);
     const auto dialogs = window.dialogs();
     ASSERT_EQ(dialogs.size(), 3u);
@@ -177,25 +183,32 @@ TEST_F(ExportCsv, AFailedWriteSaysWhyAndOffersTheDialogAgain) {
     EXPECT_EQ(gbk_to_utf8(dialogs[1].text), "文件没有保存:这是一个文件夹,不是文件");
     EXPECT_EQ(gbk_to_utf8(dialogs[0].caption), "导出");
     EXPECT_EQ(gbk_to_utf8(dialogs[2].text), "已导出 1 条到 " + good);
-    EXPECT_EQ(read_file(good), std::string(build_csv_text(window.list()).view()));
+    EXPECT_EQ(read_file(good), std::string(build_csv_text(harvest.list()).view()));
 
-    // Cancelling after a failure ends the export; the list is still there.
+    // Cancelling after a failure ends the export, and its outcome keeps the
+    // failure; the list is still there.
     window.set_save_paths({dir.path() + "/missing/x.csv"});
-    EXPECT_FALSE(export_csv(harvest));
+    const PhaseOutcome failed = export_csv(harvest);
+    EXPECT_EQ(failed.end, PhaseEnd::ExportFailed);
+    EXPECT_EQ(failed.path, dir.path() + "/missing/x.csv");
+    EXPECT_EQ(failed.reason, "the folder does not exist");
     EXPECT_EQ(window.save_requests().size(), 5u);
     EXPECT_EQ(window.dialogs().size(), 4u);
-    EXPECT_EQ(window.list().row_count(), 1);
+    EXPECT_EQ(harvest.list().row_count(), 1);
 }
 
 TEST_F(ExportCsv, DialogThenFile) {
     harvest.set_inputs({gbk("灯"), gbk("坏"), gbk("广东省:广州市")});
 
-    EXPECT_FALSE(export_csv(harvest));  // no rows: no dialog
+    std::vector<PhaseOutcome> reported;
+    harvest.phase_ended = [&](const PhaseOutcome& o) { reported.push_back(o); };
+
+    EXPECT_EQ(export_csv(harvest).end, PhaseEnd::NotExported);  // no rows: no dialog
     EXPECT_TRUE(window.save_requests().empty());
 
-    window.list().append_company(GbkText("a1"), gbk("甲公司"));
+    harvest.list().append_company(GbkText("a1"), gbk("甲公司"));
     window.set_save_path(std::nullopt);
-    EXPECT_FALSE(export_csv(harvest));  // cancelled
+    EXPECT_EQ(export_csv(harvest).end, PhaseEnd::NotExported);  // cancelled
     ASSERT_EQ(window.save_requests().size(), 1u);
     EXPECT_EQ(gbk_to_utf8(window.save_requests()[0].proposed_name), "灯-广东省_广州市-坏.csv");
     EXPECT_EQ(window.save_requests()[0].folder, desktop_folder());
@@ -205,26 +218,32 @@ TEST_F(ExportCsv, DialogThenFile) {
     EXPECT_TRUE(window.dialogs().empty());
 
     const std::string path = dir.path() + "/导出.csv";
-    window.list().append_company(GbkText("b2"), gbk("乙公司"));
+    harvest.list().append_company(GbkText("b2"), gbk("乙公司"));
     window.set_save_path(path);
-    EXPECT_TRUE(export_csv(harvest));
+    const PhaseOutcome written = export_csv(harvest);
+    EXPECT_EQ(written.phase, Phase::Export);
+    EXPECT_EQ(written.end, PhaseEnd::Exported);
+    EXPECT_EQ(written.path, path);
+    EXPECT_EQ(written.rows, 2);
     EXPECT_EQ(gbk_to_utf8(GbkText(read_file(path))),
               "序,ID,公司名,联系人,手机,电话,传真,邮箱,QQ,地址\r\n1,a1,甲公司,,,,,,,\r\n2,b2,乙公司,,,,,,,\r\n");
     ASSERT_EQ(window.dialogs().size(), 1u);
     EXPECT_EQ(gbk_to_utf8(window.dialogs()[0].text), "已导出 2 条到 " + path);
     EXPECT_EQ(gbk_to_utf8(window.dialogs()[0].caption), "导出");
     EXPECT_FALSE(list_unexported(harvest));
-    window.list().set_cell(0, kColContact, gbk("张三"));
+    ASSERT_EQ(reported.size(), 3u);  // every export reports how it ended
+    EXPECT_EQ(reported[2].end, PhaseEnd::Exported);
+    harvest.list().set_cell(0, kColContact, gbk("张三"));
     EXPECT_TRUE(list_unexported(harvest)) << "a change after the export";
 }
 
 // The export offers the harvest's type and names the file for it.
 TEST_F(ExportCsv, OffersTheHarvestsType) {
     harvest.set_inputs({gbk("灯"), GbkText(), gbk("广州")});
-    harvest.export_format = ExportFormat::Xlsx;
-    window.list().append_company(GbkText("a1"), gbk("甲公司"));
+    harvest.settings.export_format = ExportFormat::Xlsx;
+    harvest.list().append_company(GbkText("a1"), gbk("甲公司"));
     window.set_save_path(std::nullopt);
-    EXPECT_FALSE(export_csv(harvest));
+    EXPECT_EQ(export_csv(harvest).end, PhaseEnd::NotExported);
     ASSERT_EQ(window.save_requests().size(), 1u);
     EXPECT_EQ(window.save_requests()[0].format, ExportFormat::Xlsx);
     EXPECT_EQ(gbk_to_utf8(window.save_requests()[0].proposed_name), "灯-广州-.xlsx");

@@ -10,7 +10,7 @@
 
 #include "export/csv.h"
 #include "export/export_csv.h"
-#include "export_check.h"
+#include "support/export_check.h"
 #include "text/code_page.h"
 
 namespace lanyi {

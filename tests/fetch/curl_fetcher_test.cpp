@@ -121,6 +121,7 @@ TEST(CurlFetcher, UnknownVerbFailsWithoutSending) {
         request.verb = GbkText(verb);
         FetchResult result = fetcher.fetch(request);
         EXPECT_TRUE(result.body.empty()) << verb;
+        EXPECT_EQ(result.failure, "the request cannot be sent (bad address or verb)") << verb;
     }
     EXPECT_EQ(server.connections(), 0);
     EXPECT_EQ(fetcher.stats().requests, 3);
@@ -134,6 +135,7 @@ TEST(CurlFetcher, PortAndCapitalsInTheUrl) {
     request.want_raw_headers = true;
     FetchResult result = fetcher.fetch(request);
     EXPECT_EQ(result.body.view(), "ported");
+    EXPECT_EQ(result.failure, "");
     EXPECT_EQ(result.raw_headers.view().substr(0, 15), "HTTP/1.1 200 OK");
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].substr(0, server.requests()[0].find("\r\n")), "GET /Path/To?Q=1&r=%D6 HTTP/1.1");
@@ -152,13 +154,21 @@ TEST(CurlFetcher, RedirectsAreFollowedAndTheLastHeadersKept) {
     EXPECT_EQ(server.requests()[1].substr(0, 20), "GET /final HTTP/1.1\r");
 }
 
-TEST(CurlFetcher, UnreachableOrMalformedUrlsGiveTheEmptyBody) {
+TEST(CurlFetcher, UnreachableOrMalformedUrlsGiveTheEmptyBodyAndSayWhy) {
     CurlFetcher fetcher;
     // Port 1 on loopback: refused at once. The others cannot name a server.
-    for (const char* url : {"http://127.0.0.1:1/", "http://:80/", "http://bad host/", "http://127.0.0.1:0/"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://127.0.0.1:1/", "Couldn't connect to server"},
+        {"http://:80/", "the request cannot be sent (bad address or verb)"},
+        {"http://bad host/", "the request cannot be sent (bad address or verb)"},
+        {"http://127.0.0.1:0/", "the request cannot be sent (bad address or verb)"},
+    };
+    for (const auto& [url, failure] : cases) {
         FetchRequest request = request_for(url);
         request.timeout_seconds = 30;
-        EXPECT_TRUE(fetcher.fetch(request).body.empty()) << url;
+        const FetchResult result = fetcher.fetch(request);
+        EXPECT_TRUE(result.body.empty()) << url;
+        EXPECT_EQ(result.failure, failure) << url;
     }
     EXPECT_EQ(fetcher.stats().failed, 4);
 }
@@ -323,6 +333,7 @@ TEST(CurlFetcher, StalledFetchEndsAtItsDeadline) {
         FetchResult result = fetcher.fetch(*request);
         EXPECT_TRUE(result.body.empty());
         EXPECT_TRUE(result.raw_headers.empty());
+        EXPECT_EQ(result.failure, "no answer within 1 s");
     }
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(20));
     EXPECT_EQ(fetcher.stats().failed, 1);
@@ -363,10 +374,13 @@ TEST(CurlFetcher, AbortEndsAWaitWithoutDeadlineAndEveryLaterFetch) {
     waiting.join();
     EXPECT_LT(Clock::now() - aborted, std::chrono::seconds(10));
     EXPECT_TRUE(result.body.empty());
+    EXPECT_EQ(result.failure, "fetching was stopped");
 
     DemoSite healthy;
     ASSERT_TRUE(healthy.start());
-    EXPECT_TRUE(fetcher.fetch(request_for("http://127.0.0.1:" + std::to_string(healthy.port()) + "/")).body.empty());
+    const FetchResult later = fetcher.fetch(request_for("http://127.0.0.1:" + std::to_string(healthy.port()) + "/"));
+    EXPECT_TRUE(later.body.empty());
+    EXPECT_EQ(later.failure, "fetching was stopped");
     EXPECT_EQ(healthy.requests_served(), 0);
     EXPECT_EQ(fetcher.stats().failed, 2);
 }

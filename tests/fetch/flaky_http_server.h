@@ -6,7 +6,7 @@
 // `max_connections` connections, every wait limited, stops when destroyed.
 #pragma once
 
-#include "loopback_listener.h"
+#include "support/loopback_listener.h"
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>

@@ -64,7 +64,7 @@ TEST(HandOff, ReplyReadingRules) {
         {"count exactly fits", "Quorbit_OK\0h\0\x04\0\0\0abcd"s, "Quorbit_OK", "h", "abcd"},
         {"bytes after the block ignored", "Quorbit_OK\0h\0\x01\0\0\0abcd"s, "Quorbit_OK", "h", "a"},
         {"empty block", "Quorbit_OK\0\0\0\0\0\0"s, "Quorbit_OK", "", ""},
-        {"wrong magic still read", "Quorbit_NO\0h\0\x01\0\0\0x"s, "Quorbit_NO", "h", "x"},
+        {"wrong magic still read", "Quorbit_XX\0h\0\x01\0\0\0x"s, "Quorbit_XX", "h", "x"},
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -75,6 +75,15 @@ TEST(HandOff, ReplyReadingRules) {
     }
     EXPECT_FALSE(decode_reply_record("Quorbit_NO\0"s).is_ok());
     EXPECT_FALSE(decode_reply_record("Quorbit_O").is_ok());
+}
+
+TEST(HandOff, FailureRecordCarriesItsReasonOnly) {
+    const ReplyRecord failed = decode_reply_record(encode_failure_record("Couldn't connect to server").view());
+    EXPECT_FALSE(failed.is_ok());
+    EXPECT_EQ(failed.failure.view(), "Couldn't connect to server");
+    EXPECT_TRUE(failed.raw_headers.empty());
+    EXPECT_TRUE(failed.body.empty());
+    EXPECT_TRUE(decode_reply_record(encode_reply_record(GbkText("H: 1"), "x").view()).failure.empty());
 }
 
 TEST(HandOff, RequestReadingStopsAtTheFirstMissingField) {

@@ -4,7 +4,7 @@
 // `max_connections` connections or when destroyed. Every wait is bounded.
 #pragma once
 
-#include "loopback_listener.h"
+#include "support/loopback_listener.h"
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>

@@ -144,6 +144,7 @@ TEST(FetchBodyLimit, BodiesOverTheLimitEndTheFetchEarly) {
         CurlFetcher fetcher;
         FetchResult result = fetcher.fetch(get(server.url(), 60));
         EXPECT_EQ(static_cast<std::int64_t>(result.body.size()), c.kept ? c.bytes : 0);
+        EXPECT_EQ(result.failure, c.kept ? "" : "the answer was larger than a fetch takes");
         EXPECT_EQ(fetcher.stats().failed, c.kept ? 0 : 1);
         EXPECT_EQ(fetcher.stats().retried, 0);
         EXPECT_EQ(server.connections(), 1);

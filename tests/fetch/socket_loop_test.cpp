@@ -10,7 +10,7 @@
 
 #include "demo/demo_pages.h"
 #include "demo/demo_site.h"
-#include "loopback_listener.h"
+#include "support/loopback_listener.h"
 
 namespace lanyi {
 namespace {

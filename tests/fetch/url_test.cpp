@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "text/code_page.h"
-#include "../text/gbk_printer.h"
+#include "support/gbk_printer.h"
 
 namespace lanyi {
 namespace {

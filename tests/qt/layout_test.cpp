@@ -12,7 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "qt_test_support.h"
-#include "ui/result_list.h"
+#include "harvest/harvest_settings.h"
+#include "harvest/result_list.h"
 
 namespace lanyi::test {
 namespace {
@@ -62,7 +63,8 @@ const ControlCase kControls[] = {
 class LayoutTest : public ::testing::Test {
 protected:
     void SetUp() override { window.show(); }
-    QtWindow window;
+    ResultList list;
+    QtWindow window{&list};
 };
 
 TEST_F(LayoutTest, EveryControlHasItsPlaceCaptionAndState) {
@@ -110,21 +112,26 @@ TEST_F(LayoutTest, EveryControlHasItsPlaceCaptionAndState) {
     }
 }
 
-TEST_F(LayoutTest, InterfaceReportsTheInitialValues) {
-    EXPECT_EQ(utf8(window.edit_text(EditBox::Threads)), "10");
-    EXPECT_EQ(utf8(window.edit_text(EditBox::Timeout)), "10");
-    EXPECT_EQ(utf8(window.edit_text(EditBox::Keyword)), "");
-    const CheckBox checked[] = {CheckBox::PromptExport, CheckBox::SwapNumbers, CheckBox::StrongMobile};
-    for (int i = 0; i <= static_cast<int>(CheckBox::StrongMobile); ++i) {
-        const auto box = CheckBox(i);
-        EXPECT_EQ(window.is_checked(box), std::find(std::begin(checked), std::end(checked), box) !=
-                                              std::end(checked))
-            << i;
-    }
+// A harvest's settings start from what a new window shows, so the window
+// need not announce its initial values.
+TEST_F(LayoutTest, NewWindowShowsWhatNewSettingsHold) {
+    const HarvestSettings fresh;
+    MainWindow* w = window.widget();
+    EXPECT_EQ(w->edit(EditBox::Threads)->text().toDouble(), fresh.threads.load());
+    EXPECT_EQ(w->edit(EditBox::Timeout)->text().toInt(), fresh.timeout_seconds.load());
+    EXPECT_EQ(w->edit(EditBox::Keyword)->text(), QString());
+    EXPECT_EQ(w->edit(EditBox::Region)->text(), QString());
+    EXPECT_EQ(w->edit(EditBox::Filter)->text(), QString());
+    for (int f = 0; f < kContactFields; ++f)
+        EXPECT_EQ(w->check(CheckBox(f))->isChecked(), fresh.required(ContactField(f))) << f;
+    EXPECT_EQ(w->check(CheckBox::ConfirmContacts)->isChecked(), fresh.confirm_contacts.load());
+    EXPECT_EQ(w->check(CheckBox::PromptExport)->isChecked(), fresh.prompt_export.load());
+    EXPECT_EQ(w->check(CheckBox::SwapNumbers)->isChecked(), fresh.swap_numbers.load());
+    EXPECT_EQ(w->check(CheckBox::StrongMobile)->isChecked(), fresh.strong_mobile.load());
     for (int i = 0; i <= static_cast<int>(Button::Export); ++i)
         EXPECT_TRUE(window.is_button_enabled(Button(i))) << i;
     EXPECT_EQ(window.timer_period(), 0);
-    EXPECT_EQ(window.current_row(), -1);
+    EXPECT_EQ(window.selected_row(), -1);
 }
 
 TEST_F(LayoutTest, OnlyTheTimeOutBoxIsLimitedToThreeCharacters) {
@@ -190,7 +197,7 @@ TEST_F(LayoutTest, ListColumnsHaveTitlesAndWidths) {
 }
 
 TEST_F(LayoutTest, HiddenIdColumnStillHoldsTheId) {
-    window.list().append_company(GbkText("acme"), gbk("澜驿五金"));
+    list.append_company(GbkText("acme"), gbk("澜驿五金"));
     auto* view = find<QTableView>(window, "result_list");
     ASSERT_TRUE(wait_until([&] { return view->model()->rowCount() == 1; }));
     EXPECT_EQ(view->columnWidth(kColId), 0);
@@ -223,7 +230,7 @@ TEST_F(LayoutTest, StatusBarHasTenSunkenPartsWithInitialTexts) {
         EXPECT_EQ(label->geometry().left(), parts[i].left);
         EXPECT_EQ(label->geometry().width(), parts[i].width);
         EXPECT_EQ(label->frameShadow(), QFrame::Sunken);
-        EXPECT_EQ(utf8(window.status_part(i)), parts[i].text);
+        EXPECT_EQ(utf8(window.status_part(StatusPart(i))), parts[i].text);
     }
 }
 

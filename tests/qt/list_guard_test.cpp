@@ -10,34 +10,31 @@
 #include <gtest/gtest.h>
 
 #include "export/export_csv.h"
+#include "harvest/clock.h"
+#include "harvest/harvest.h"
+#include "harvest/harvest_events.h"
 #include "qt_test_support.h"
-#include "ui/clock.h"
-#include "ui/harvest.h"
-#include "ui/harvest_events.h"
+#include "support/fake_fetcher.h"
 
 namespace lanyi::test {
 namespace {
-
-class NoNetwork final : public PageFetcher {
-public:
-    FetchResult fetch(const FetchRequest&) override { return {}; }
-};
 
 TEST(ListGuardTest, AsksBeforeAnUnexportedListGoesAndSaysWhatTheExportWrote) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = QDir(folder.path()).filePath(QStringLiteral("五金.csv"));
     QtWindow window;
-    NoNetwork network;
+    testing_support::FakeFetcher network;
     SteadyClock clock;
     Harvest harvest(window, network, clock);
+    window.show_list(harvest.list());
     harvest.set_inputs({gbk("五金"), GbkText(), gbk("广东省:广州市")});
     int searches = 0;
     HarvestEvents events(harvest, PhaseActions{.start_companies = [&] { ++searches; },
                                                .export_list = [&] { export_csv(harvest); }});
     window.set_events(&events);
     show_active(window);
-    window.list().append_company(GbkText("a1"), gbk("甲公司"));
+    harvest.list().append_company(GbkText("a1"), gbk("甲公司"));
 
     QStringList questions, messages;
     QString proposed;
@@ -71,7 +68,7 @@ TEST(ListGuardTest, AsksBeforeAnUnexportedListGoesAndSaysWhatTheExportWrote) {
     EXPECT_EQ(searches, 0);
     EXPECT_TRUE(window.widget()->isVisible());
     EXPECT_FALSE(window.closing());
-    EXPECT_EQ(window.list().row_count(), 1);
+    EXPECT_EQ(harvest.list().row_count(), 1);
 
     window.widget()->button(Button::Export)->click();
     EXPECT_EQ(proposed, QStringLiteral("五金-广东省_广州市-.csv"));

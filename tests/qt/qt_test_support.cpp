@@ -106,16 +106,9 @@ void show_active(QtWindow& window) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.widget(), 10000));
 }
 
-bool wait_until(const std::function<bool()>& pred, int limit_ms) {
-    return QTest::qWaitFor(pred, limit_ms);
-}
-
-void RecordingEvents::edit_changed(EditBox box) {
-    EditEvent event{box, {}, {}};
-    if (window_) {
-        event.mirror_text = utf8(window_->edit_text(box));
-        event.widget_text = window_->widget()->edit(box)->text().toStdString();
-    }
+void RecordingEvents::edit_changed(EditBox box, const GbkText& text) {
+    EditEvent event{box, utf8(text), {}};
+    if (window_) event.widget_text = window_->widget()->edit(box)->text().toStdString();
     edits.push_back(event);
 }
 

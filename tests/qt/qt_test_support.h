@@ -18,9 +18,10 @@
 #include <vector>
 
 #include "qt/main_window.h"
+#include "support/qt_wait.h"
 #include "qt/qt_window.h"
 #include "text/code_page.h"
-#include "ui/window.h"
+#include "harvest/window.h"
 
 #include <ostream>
 
@@ -41,8 +42,7 @@ T* find(QtWindow& window, const char* name) {
 // Shows the window and waits until it is the active window.
 void show_active(QtWindow& window);
 
-// Processes events until pred holds; false when the generous limit passes.
-bool wait_until(const std::function<bool()>& pred, int limit_ms = 20000);
+using testing_support::wait_until;
 
 inline std::string utf8(const GbkText& text) { return gbk_to_utf8(text); }
 
@@ -53,15 +53,20 @@ public:
 
     struct EditEvent {
         EditBox box;
-        std::string mirror_text;  // edit_text() when the event came
+        std::string text;         // what the event carried
         std::string widget_text;  // the box's widget when the event came
+    };
+    struct CheckEvent {
+        CheckBox box;
+        bool checked;
     };
 
     void window_created() override { ++created; }
-    void edit_changed(EditBox box) override;
+    void edit_changed(EditBox box, const GbkText& text) override;
+    void check_changed(CheckBox box, bool checked) override { checks.push_back({box, checked}); }
     void button_clicked(Button button) override { buttons.push_back(button); }
     void timer_tick() override { ++ticks; }
-    void list_double_clicked() override { ++double_clicks; }
+    void list_double_clicked(int row) override { double_clicked_rows.push_back(row); }
     // Counts the asks; the answer is `allow_close`.
     bool may_close() override {
         ++close_asks;
@@ -71,9 +76,10 @@ public:
 
     int created = 0;
     std::vector<EditEvent> edits;
+    std::vector<CheckEvent> checks;
     std::vector<Button> buttons;
     int ticks = 0;
-    int double_clicks = 0;
+    std::vector<int> double_clicked_rows;
     int close_asks = 0;
     bool allow_close = true;
     int close_requests = 0;

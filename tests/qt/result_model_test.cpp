@@ -11,7 +11,7 @@
 
 #include "qt/result_model.h"
 #include "qt_test_support.h"
-#include "ui/result_list.h"
+#include "harvest/result_list.h"
 
 namespace lanyi::test {
 namespace {

@@ -9,13 +9,14 @@
 #include <thread>
 #include <vector>
 
+#include "support/fake_fetcher.h"
 #include "qt_test_support.h"
 #include "text/text_ops.h"
-#include "ui/clock.h"
-#include "ui/harvest.h"
-#include "ui/harvest_control.h"
-#include "ui/harvest_events.h"
-#include "ui/result_list.h"
+#include "harvest/clock.h"
+#include "harvest/harvest.h"
+#include "harvest/harvest_control.h"
+#include "harvest/harvest_events.h"
+#include "harvest/result_list.h"
 
 namespace lanyi::test {
 namespace {
@@ -24,7 +25,8 @@ QString status_text(QtWindow& window, int part) { return window.widget()->status
 
 TEST(ThreadingTest, WorkersFillTheListAndStatusWhileTheGuiRuns) {
     clear_qt_warnings();
-    QtWindow window;
+    ResultList list;
+    QtWindow window(&list);
     RecordingEvents events(&window);
     window.set_events(&events);
     window.show();
@@ -37,15 +39,15 @@ TEST(ThreadingTest, WorkersFillTheListAndStatusWhileTheGuiRuns) {
     for (int w = 0; w < kWriters; ++w) {
         workers.emplace_back([&, w] {
             for (int i = w; i < kRows; i += kWriters) {
-                window.list().append_company(GbkText("c" + std::to_string(i)), gbk("澜驿公司"));
-                window.set_status_part(5, gbk("第") + int_to_gbk(i) + gbk("条"));
-                window.set_status_part(i % kStatusParts, int_to_gbk(i));
+                list.append_company(GbkText("c" + std::to_string(i)), gbk("澜驿公司"));
+                window.set_status_part(StatusPart::Processed, gbk("第") + int_to_gbk(i) + gbk("条"));
+                window.set_status_part(StatusPart(i % kStatusParts), int_to_gbk(i));
                 if (i % 100 == 0) {
                     window.set_button_enabled(Button::StartCompanies, (i / 100) % 2 == 0);
                     window.set_timer_period((i / 100) % 2 == 0 ? 10 : 0);
-                    (void)window.current_row();
-                    (void)window.is_checked(CheckBox::PromptExport);
-                    (void)window.edit_text(EditBox::Threads);
+                    (void)window.status_part(StatusPart::State);
+                    (void)window.is_button_enabled(Button::Stop);
+                    (void)window.timer_period();
                 }
             }
             ++finished;
@@ -60,7 +62,7 @@ TEST(ThreadingTest, WorkersFillTheListAndStatusWhileTheGuiRuns) {
 
     std::thread last([&] {
         for (int part = 0; part < kStatusParts; ++part)
-            window.set_status_part(part, GbkText("final " + std::to_string(part)));
+            window.set_status_part(StatusPart(part), GbkText("final " + std::to_string(part)));
         window.set_button_enabled(Button::StartCompanies, true);
         window.set_timer_period(0);
     });
@@ -81,16 +83,12 @@ TEST(ThreadingTest, WorkersFillTheListAndStatusWhileTheGuiRuns) {
             << warning.toStdString();
 }
 
-class NoNetwork : public PageFetcher {
-public:
-    FetchResult fetch(const FetchRequest&) override { return {}; }
-};
-
 TEST(ThreadingTest, StatusShowsTheHarvestFiguresAndStopReturnsToIdle) {
     QtWindow window;
-    NoNetwork network;
+    testing_support::FakeFetcher network;
     SteadyClock clock;
     Harvest harvest(window, network, clock);
+    window.show_list(harvest.list());
     HarvestEvents events(harvest, PhaseActions{});
     window.set_events(&events);
     show_active(window);
@@ -101,7 +99,7 @@ TEST(ThreadingTest, StatusShowsTheHarvestFiguresAndStopReturnsToIdle) {
     harvest.counters.processed = 120;
     harvest.counters.filtered = 3;
     harvest.counters.valid = 117;
-    harvest.state = kRunning;
+    harvest.state = HarvestState::Running;
     std::thread worker([&] {
         window.set_button_enabled(Button::StartCompanies, false);
         window.set_button_enabled(Button::StartContacts, false);

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "qt_test_support.h"
-#include "ui/result_list.h"
+#include "harvest/result_list.h"
 
 namespace lanyi::test {
 namespace {
@@ -29,12 +29,12 @@ protected:
     }
     QTableView* view() { return window.widget()->list_view(); }
     void add_rows(int n) {
-        for (int i = 0; i < n; ++i)
-            window.list().append_company(GbkText("id" + std::to_string(i)), GbkText("name"));
-        ASSERT_TRUE(wait_until([&] { return view()->model()->rowCount() == window.list().row_count(); }));
+        for (int i = 0; i < n; ++i) list.append_company(GbkText("id" + std::to_string(i)), GbkText("name"));
+        ASSERT_TRUE(wait_until([&] { return view()->model()->rowCount() == list.row_count(); }));
     }
 
-    QtWindow window;
+    ResultList list;
+    QtWindow window{&list};
     RecordingEvents events{&window};
     int closed = 0;
 };
@@ -60,12 +60,18 @@ TEST_F(WindowEventsTest, DisabledButtonRaisesNothing) {
     EXPECT_TRUE(button->isEnabled());
 }
 
-TEST_F(WindowEventsTest, CheckBoxStateIsSeenByTheInterface) {
+TEST_F(WindowEventsTest, EachCheckBoxChangeRaisesItsEvent) {
     QCheckBox* box = window.widget()->check(CheckBox::RequireMobile);
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
-    EXPECT_TRUE(window.is_checked(CheckBox::RequireMobile));
     box->setChecked(false);
-    EXPECT_FALSE(window.is_checked(CheckBox::RequireMobile));
+    window.widget()->check(CheckBox::StrongMobile)->setChecked(false);
+    ASSERT_EQ(events.checks.size(), 3u);
+    EXPECT_EQ(events.checks[0].box, CheckBox::RequireMobile);
+    EXPECT_TRUE(events.checks[0].checked);
+    EXPECT_EQ(events.checks[1].box, CheckBox::RequireMobile);
+    EXPECT_FALSE(events.checks[1].checked);
+    EXPECT_EQ(events.checks[2].box, CheckBox::StrongMobile);
+    EXPECT_FALSE(events.checks[2].checked);
 }
 
 // How the window is asked to close; each way closes it the same.
@@ -136,54 +142,69 @@ TEST_F(WindowEventsTest, LeftDoubleClickAnywhereInTheList) {
     add_rows(2);
     QWidget* viewport = view()->viewport();
     const QPoint on_row = view()->visualRect(view()->model()->index(1, 2)).center();
+    // A double click's first press selects the row, as a real mouse does.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, on_row);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, on_row);
-    EXPECT_EQ(events.double_clicks, 1);
-    EXPECT_EQ(window.current_row(), 1);
+    ASSERT_EQ(events.double_clicked_rows.size(), 1u);
+    EXPECT_EQ(events.double_clicked_rows[0], 1);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(20, viewport->height() - 10));
-    EXPECT_EQ(events.double_clicks, 2);
+    EXPECT_EQ(events.double_clicked_rows.size(), 2u);
     QTest::mouseDClick(viewport, Qt::RightButton, {}, on_row);
-    EXPECT_EQ(events.double_clicks, 2);
+    EXPECT_EQ(events.double_clicked_rows.size(), 2u);
 }
 
-TEST_F(WindowEventsTest, CurrentRowFollowsTheSelectedCompany) {
-    EXPECT_EQ(window.current_row(), -1);
+TEST_F(WindowEventsTest, SelectionFollowsTheSelectedCompany) {
+    EXPECT_EQ(window.selected_row(), -1);
     add_rows(5);
     view()->selectRow(3);
-    EXPECT_EQ(window.current_row(), 3);
-    int seen_by_worker = -2;
-    std::thread([&] { seen_by_worker = window.current_row(); }).join();
-    EXPECT_EQ(seen_by_worker, 3);
+    EXPECT_EQ(window.selected_row(), 3);
 
     // Rows before it go: the same company stays selected at its new index.
-    window.list().delete_row(0);
-    window.list().delete_row(0);
+    list.delete_row(0);
+    list.delete_row(0);
     ASSERT_TRUE(wait_until([&] { return view()->model()->rowCount() == 3; }));
-    EXPECT_EQ(window.current_row(), 1);
-    EXPECT_EQ(utf8(window.list().get_cell(window.current_row(), kColId)), "id3");
+    EXPECT_EQ(window.selected_row(), 1);
+    EXPECT_EQ(utf8(list.get_cell(window.selected_row(), kColId)), "id3");
     EXPECT_EQ(view()->columnWidth(kColName), 200);  // a reset keeps the widths
+    window.widget()->listDoubleClicked();
+    EXPECT_EQ(events.double_clicked_rows, std::vector<int>{1});  // the event names that row
 
     // The selected row itself goes: nothing is selected.
-    window.list().delete_row(1);
+    list.delete_row(1);
     ASSERT_TRUE(wait_until([&] { return view()->model()->rowCount() == 2; }));
-    EXPECT_EQ(window.current_row(), -1);
+    EXPECT_EQ(window.selected_row(), -1);
 }
 
 TEST_F(WindowEventsTest, AppendedRowsKeepTheSelection) {
     add_rows(3);
     view()->selectRow(1);
     add_rows(3);
-    EXPECT_EQ(window.current_row(), 1);
+    EXPECT_EQ(window.selected_row(), 1);
+}
+
+// The list shown can be a harvest's, given after the window is made.
+TEST_F(WindowEventsTest, ShowListSwitchesToAnotherList) {
+    add_rows(2);
+    ResultList other;
+    other.append_company(GbkText("x1"), GbkText("x"));
+    window.show_list(other);
+    ASSERT_TRUE(wait_until([&] { return view()->model()->rowCount() == 1; }));
+    view()->selectRow(0);
+    EXPECT_EQ(window.selected_row(), 0);
+    other.append_company(GbkText("x2"), GbkText("x"));
+    ASSERT_TRUE(wait_until([&] { return view()->model()->rowCount() == 2; }));
+    EXPECT_EQ(window.selected_row(), 0);
 }
 
 TEST_F(WindowEventsTest, StatusPartsOutsideTheBarChangeNothing) {
     std::vector<QString> before;
     for (int i = 0; i < kStatusParts; ++i) before.push_back(window.widget()->status_label(i)->text());
     for (int part : {-1, 10, 1000}) {
-        window.set_status_part(part, GbkText("x"));
-        EXPECT_TRUE(window.status_part(part).empty()) << part;
+        window.set_status_part(StatusPart(part), GbkText("x"));
+        EXPECT_TRUE(window.status_part(StatusPart(part)).empty()) << part;
     }
     for (int i = 0; i < kStatusParts; ++i) EXPECT_EQ(window.widget()->status_label(i)->text(), before[i]);
-    window.set_status_part(9, gbk("正在开始"));
+    window.set_status_part(StatusPart::Elapsed, gbk("正在开始"));
     EXPECT_EQ(window.widget()->status_label(9)->text(), QStringLiteral("正在开始"));
 }
 

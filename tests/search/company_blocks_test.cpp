@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "search/company_search.h"
-#include "search_pages.h"
+#include "support/search_pages.h"
 #include "text/code_page.h"
 
 namespace lanyi {

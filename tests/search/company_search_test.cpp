@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <set>
 #include <string>
 
-#include "contacts/contact_job.h"
-#include "phase_rig.h"
+#include "harvest/harvest_control.h"
+#include "support/phase_rig.h"
 #include "search/result_pages.h"
-#include "search_pages.h"
+#include "support/search_pages.h"
 #include "text/code_page.h"
-#include "ui/harvest_control.h"
 
 namespace lanyi {
 namespace {
@@ -39,23 +38,13 @@ protected:
         rig.fetcher.set_page(page_url(p, false), gbk(first));
         rig.fetcher.set_page(page_url(p, true), gbk(second));
     }
-    void set_company_page(const std::string& id, const std::string& contact) {
-        rig.fetcher.set_page(company_page_url(rig.harvest.site, GbkText(id)),
-                             gbk("<b><span title=\"" + contact + "\">"));
-    }
-    int company_page_requests() {
-        int n = 0;
-        for (const FetchRequest& r : rig.fetcher.requests())
-            n += r.url.view().find("/shop/company.html") != std::string_view::npos;
-        return n;
-    }
 
     PhaseRig rig;
 };
 
 TEST_F(CompanySearch, NoResultsEndsTheHarvestWithOneMessage) {
-    rig.window.list().append_company(GbkText("old"), gbk("旧"));
-    rig.harvest.timeout_seconds = 7;
+    rig.list().append_company(GbkText("old"), gbk("旧"));
+    rig.harvest.settings.timeout_seconds = 7;
     set_totals("<html>没有找到</html>");
     start_company_search(rig.harvest);
     rig.settle();
@@ -74,12 +63,50 @@ TEST_F(CompanySearch, NoResultsEndsTheHarvestWithOneMessage) {
     EXPECT_EQ(dialogs[0].kind, HeadlessWindow::DialogKind::Message);
     EXPECT_EQ(gbk_to_utf8(dialogs[0].text), "没有采集结果");
     EXPECT_EQ(gbk_to_utf8(dialogs[0].caption), "结果");
-    EXPECT_EQ(rig.window.list().row_count(), 0);
-    EXPECT_EQ(rig.harvest.state.load(), kIdle);
+    EXPECT_EQ(rig.list().row_count(), 0);
+    EXPECT_EQ(rig.harvest.state.load(), HarvestState::Idle);
     EXPECT_TRUE(rig.window.is_button_enabled(Button::StartCompanies));
     EXPECT_TRUE(rig.window.is_button_enabled(Button::StartContacts));
-    EXPECT_EQ(gbk_to_utf8(rig.window.status_part(8)), "状态:未开始");
-    EXPECT_EQ(rig.ended(Phase::CompanySearch), 1);
+    EXPECT_EQ(gbk_to_utf8(rig.window.status_part(StatusPart::State)), "状态:未开始");
+    const auto outcomes = rig.outcomes();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].phase, Phase::CompanySearch);
+    EXPECT_EQ(outcomes[0].end, PhaseEnd::NoResults);
+    EXPECT_EQ(outcomes[0].rows, 0);
+}
+
+// A query without an answer is no empty search: the outcome and the message
+// say that the site could not be reached, and why.
+TEST_F(CompanySearch, NoAnswerIsAnUnreachableSiteNotNoResults) {
+    struct Case {
+        const char* what;
+        bool empty_page;  // answered, with zero bytes
+        const char* reason;
+    };
+    for (const Case& c : {Case{"no answer", false, "no such page"},
+                          Case{"an empty page", true, "the site sent an empty page"}}) {
+        SCOPED_TRACE(c.what);
+        PhaseRig local;
+        local.window.set_edit_text(EditBox::Keyword, gbk(kKeyword));
+        local.window.set_edit_text(EditBox::Region, gbk(kRegion));
+        if (c.empty_page) local.fetcher.set_page(search_url(local.harvest.site, gbk(kKeyword), gbk(kRegion)), {});
+        start_company_search(local.harvest);
+        local.settle();
+
+        const auto outcomes = local.outcomes();
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].phase, Phase::CompanySearch);
+        EXPECT_EQ(outcomes[0].end, PhaseEnd::Unreachable);
+        EXPECT_EQ(outcomes[0].reason, c.reason);
+        const auto dialogs = local.window.dialogs();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].kind, HeadlessWindow::DialogKind::Message);
+        EXPECT_EQ(gbk_to_utf8(dialogs[0].text), std::string("无法访问采集网站\r\n") + c.reason);
+        EXPECT_EQ(gbk_to_utf8(dialogs[0].caption), "结果");
+        EXPECT_EQ(local.fetcher.total(), 1);
+        EXPECT_EQ(local.harvest.state.load(), HarvestState::Idle);
+        EXPECT_TRUE(local.window.is_button_enabled(Button::StartCompanies));
+    }
 }
 
 TEST_F(CompanySearch, StartResetsTheCountersButFilteredAndDoesNothingWhileRunning) {
@@ -96,14 +123,14 @@ TEST_F(CompanySearch, StartResetsTheCountersButFilteredAndDoesNothingWhileRunnin
 
     EXPECT_EQ(c.processed.load() + c.total.load() + c.pages.load() + c.valid.load(), 0);
     EXPECT_EQ(c.filtered.load(), 5);
-    EXPECT_EQ(rig.harvest.state.load(), kRunning);
+    EXPECT_EQ(rig.harvest.state.load(), HarvestState::Running);
     EXPECT_FALSE(rig.window.is_button_enabled(Button::StartCompanies));
     EXPECT_FALSE(rig.window.is_button_enabled(Button::StartContacts));
-    EXPECT_EQ(gbk_to_utf8(rig.window.status_part(9)), "正在开始");
+    EXPECT_EQ(gbk_to_utf8(rig.window.status_part(StatusPart::Elapsed)), "正在开始");
 
-    rig.window.list().append_company(GbkText("kept"), gbk("留"));
+    rig.list().append_company(GbkText("kept"), gbk("留"));
     start_company_search(rig.harvest);  // a harvest runs: nothing happens
-    EXPECT_EQ(rig.window.list().row_count(), 1);
+    EXPECT_EQ(rig.list().row_count(), 1);
     gate.open();
     rig.settle();
     EXPECT_EQ(rig.fetcher.total(), 1);
@@ -133,61 +160,36 @@ TEST_F(CompanySearch, APageCountFromThePageIsBounded) {
     EXPECT_EQ(rig.ended(Phase::CompanySearch), 0);
 }
 
-TEST_F(CompanySearch, HarvestsEveryPageThenRunsTheContactPhase) {
+TEST_F(CompanySearch, HarvestsEveryPageThenReportsItsEnd) {
     rig.window.set_edit_text(EditBox::Filter, gbk("电子"));
     set_totals(totals_page(2, 4));
     set_result_page(1, first_answer(company_block("明亮照明", "ml"), company_block("页外公司", "out")),
                     company_block("华光电子", "hg"));
     set_result_page(2, first_answer(company_block("星辰灯饰", "xc")), company_block("无号公司", ""));
-    set_company_page("ml", "甲");
-    set_company_page("xc", "乙");
     start_company_search(rig.harvest);
     rig.settle();
 
-    EXPECT_EQ(rig.ended(Phase::CompanySearch), 1);
-    EXPECT_EQ(rig.ended(Phase::Contacts), 1);
-    ResultList& list = rig.window.list();
+    ResultList& list = rig.list();
     ASSERT_EQ(list.row_count(), 2);
     // Pages run on two workers in either order; the rows are numbered 1, 2.
-    std::map<std::string, std::string> contact_by_id;
+    std::set<std::string> ids;
     for (int r = 0; r < 2; ++r) {
         EXPECT_EQ(rig.cell(r, kColNumber), std::to_string(r + 1));
-        contact_by_id[rig.cell(r, kColId)] = rig.cell(r, kColContact);
+        ids.insert(rig.cell(r, kColId));
     }
-    EXPECT_EQ(contact_by_id, (std::map<std::string, std::string>{{"ml", "甲"}, {"xc", "乙"}}));
-    EXPECT_EQ(company_page_requests(), 2);
-    EXPECT_EQ(rig.questions(), 1);  // the export offer, answered No
-}
-
-TEST_F(CompanySearch, ConfirmationAnsweredNoLeavesTheRowsListed) {
-    rig.window.set_checked(CheckBox::ConfirmContacts, true);
-    set_totals(totals_page(1, 1));
-    set_result_page(1, first_answer(company_block("明亮照明", "ml")), "");
-    start_company_search(rig.harvest);
-    rig.settle();
-
-    const auto dialogs = rig.window.dialogs();
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(gbk_to_utf8(dialogs[0].text), "采集公司已完成\r\n是否开始采集信息");
-    EXPECT_EQ(gbk_to_utf8(dialogs[0].caption), "完成");
-    EXPECT_EQ(company_page_requests(), 0);
-    EXPECT_EQ(rig.window.list().row_count(), 1);
-    EXPECT_EQ(rig.harvest.state.load(), kIdle);
-    EXPECT_EQ(rig.ended(Phase::CompanySearch), 1);
-    EXPECT_EQ(rig.ended(Phase::Contacts), 0);
-}
-
-TEST_F(CompanySearch, ConfirmationAnsweredYesStartsTheContactPhase) {
-    rig.window.set_checked(CheckBox::ConfirmContacts, true);
-    rig.window.set_checked(CheckBox::PromptExport, false);
-    rig.window.set_question_policy([](const GbkText&, const GbkText&) { return true; });
-    set_totals(totals_page(1, 1));
-    set_result_page(1, first_answer(company_block("明亮照明", "ml")), "");
-    set_company_page("ml", "甲");
-    start_company_search(rig.harvest);
-    rig.settle();
-    EXPECT_EQ(rig.cell(0, kColContact), "甲");
-    EXPECT_EQ(rig.ended(Phase::Contacts), 1);
+    EXPECT_EQ(ids, (std::set<std::string>{"ml", "xc"}));
+    EXPECT_EQ(rig.fetcher.total(), 5);  // the query and two fetches a page: no company page
+    const auto outcomes = rig.outcomes();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].phase, Phase::CompanySearch);
+    EXPECT_EQ(outcomes[0].end, PhaseEnd::Completed);
+    EXPECT_EQ(outcomes[0].figures.pages, 2);
+    EXPECT_EQ(outcomes[0].figures.total, 4);
+    EXPECT_EQ(outcomes[0].figures.filtered, 1);
+    EXPECT_EQ(outcomes[0].figures.valid, 2);
+    EXPECT_EQ(outcomes[0].rows, 2);
+    EXPECT_EQ(rig.harvest.state.load(), HarvestState::Idle);
+    EXPECT_TRUE(rig.window.dialogs().empty());
 }
 
 TEST_F(CompanySearch, EndRunsOnceWhenFiftyPagesFinishTogether) {
@@ -197,7 +199,6 @@ TEST_F(CompanySearch, EndRunsOnceWhenFiftyPagesFinishTogether) {
         local.window.set_edit_text(EditBox::Keyword, gbk(kKeyword));
         local.window.set_edit_text(EditBox::Region, gbk(kRegion));
         local.window.set_edit_text(EditBox::Threads, GbkText("50"));
-        local.window.set_checked(CheckBox::ConfirmContacts, true);  // answered No
         const GbkText query = search_url(local.harvest.site, gbk(kKeyword), gbk(kRegion));
         local.fetcher.set_page(query, gbk(totals_page(50, 500)));
         Gate gate;
@@ -210,8 +211,7 @@ TEST_F(CompanySearch, EndRunsOnceWhenFiftyPagesFinishTogether) {
         local.settle();
         EXPECT_EQ(local.harvest.counters.processed.load(), 50 * 20);
         EXPECT_EQ(local.ended(Phase::CompanySearch), 1);
-        EXPECT_EQ(local.questions(), 1);
-        EXPECT_EQ(local.harvest.completion_guard.load(), 0);
+        EXPECT_EQ(local.outcomes().size(), 1u);
     }
 }
 
@@ -239,11 +239,11 @@ TEST_F(CompanySearch, StopInTheMiddleStartsNoContactPhase) {
         gate.open();
         local.settle();
 
-        EXPECT_EQ(local.window.list().row_count(), 1);  // the page in hand still lands
+        EXPECT_EQ(local.list().row_count(), 1);  // the page in hand still lands
         EXPECT_EQ(local.fetcher.total(), 3);            // the query and one page's two fetches
         EXPECT_TRUE(local.window.dialogs().empty());
-        EXPECT_EQ(local.ended(Phase::CompanySearch), 0);
-        EXPECT_EQ(local.harvest.state.load(), kIdle);
+        EXPECT_TRUE(local.outcomes().empty());
+        EXPECT_EQ(local.harvest.state.load(), HarvestState::Idle);
         EXPECT_TRUE(local.window.is_button_enabled(Button::StartCompanies));
     }
 }
@@ -259,7 +259,7 @@ TEST_F(CompanySearch, StopDuringTheFirstQueryDistributesNothing) {
     rig.settle();
     EXPECT_EQ(rig.fetcher.total(), 1);
     EXPECT_TRUE(rig.window.dialogs().empty());
-    EXPECT_EQ(rig.harvest.state.load(), kIdle);
+    EXPECT_EQ(rig.harvest.state.load(), HarvestState::Idle);
     EXPECT_TRUE(rig.window.is_button_enabled(Button::StartCompanies));
 }
 
@@ -270,7 +270,7 @@ TEST_F(CompanySearch, ResultPageJoinsTheFragmentWithTheSecondAnswer) {
     rig.harvest.counters.processed = 1;
     result_page_job(rig.harvest, 3);
 
-    ResultList& list = rig.window.list();
+    ResultList& list = rig.list();
     ASSERT_EQ(list.row_count(), 2);
     EXPECT_EQ(rig.cell(0, kColId), "ml");
     EXPECT_EQ(rig.cell(1, kColId), "hg");
@@ -279,7 +279,7 @@ TEST_F(CompanySearch, ResultPageJoinsTheFragmentWithTheSecondAnswer) {
     EXPECT_EQ(gbk_to_utf8(rig.window.clipboard()), inside);
     EXPECT_EQ(rig.harvest.counters.processed.load(), 3);
     EXPECT_EQ(rig.harvest.counters.valid.load(), 2);
-    EXPECT_EQ(gbk_to_utf8(rig.window.status_part(5)), "第3条");
+    EXPECT_EQ(gbk_to_utf8(rig.window.status_part(StatusPart::Processed)), "第3条");
 
     // Both fetches of a page fail: twenty companies seen, no row.
     result_page_job(rig.harvest, 4);

@@ -10,7 +10,7 @@
 #include "text/code_page.h"
 #include "text/extract.h"
 #include "text/text_ops.h"
-#include "gbk_printer.h"
+#include "support/gbk_printer.h"
 
 namespace lanyi {
 namespace {
@@ -44,7 +44,7 @@ TEST_F(AnyBytes, OperationsKeepTheirInvariants) {
         EXPECT_LE(gbk_mid(text, start, n).size(), text.size());
         EXPECT_EQ(gbk_left(text, n).size() + gbk_right(text, n).size(),
                   2 * std::min<std::size_t>(text.size(), n < 0 ? 0 : static_cast<std::size_t>(n)));
-        int found = gbk_find(text, other, start, i % 2 == 0);
+        int found = gbk_find(text, other, start, i % 2 == 0 ? Case::Ignore : Case::Sensitive);
         EXPECT_TRUE(found == -1 || (found >= 1 && found <= gbk_length(text)));
 
         EXPECT_EQ(gbk_upper(text).size(), text.size());
@@ -56,11 +56,12 @@ TEST_F(AnyBytes, OperationsKeepTheirInvariants) {
         for (const GbkText& piece : gbk_split(text, other, n)) joined = joined + piece;
         EXPECT_LE(joined.size(), text.size());
 
-        GbkText between = text_between(text, other, random_text(2), start, i % 3 == 0);
+        GbkText between =
+            text_between(text, other, random_text(2), start, i % 3 == 0 ? Case::Sensitive : Case::Ignore);
         EXPECT_NE(text.view().find(between.view()), std::string_view::npos);
         EXPECT_EQ(url_encode(text).size(), 3 * text.size());
 
-        gbk_replace(text, other, random_text(2), start, n, i % 2 == 0);
+        gbk_replace(text, other, random_text(2), start, n, i % 2 == 0 ? Case::Sensitive : Case::Ignore);
         gbk_replace_range(text, start, n, other);
         gbk_to_number(text);
         EXPECT_EQ(gbk_to_utf8(text).find('\0'), std::string::npos);

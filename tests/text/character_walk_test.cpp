@@ -11,7 +11,7 @@
 
 #include "text/extract.h"
 #include "text/text_ops.h"
-#include "gbk_printer.h"
+#include "support/gbk_printer.h"
 
 namespace lanyi {
 namespace {
@@ -139,17 +139,17 @@ protected:
 // that the two bytes the search looks for first lie apart, also its
 // sixteen-byte steps and their tails.
 TEST_F(CharacterWalk, FindMatchesTheWalk) {
-    struct Case {
+    struct Shape {
         std::size_t max_text, max_needle;
         std::string_view bytes;
     };
-    for (const Case& c : {Case{24, 4, kBytes}, Case{100, 24, kWideBytes}}) {
+    for (const Shape& c : {Shape{24, 4, kBytes}, Shape{100, 24, kWideBytes}}) {
         for (int i = 0; i < 30000; ++i) {
             std::string text = random_text(c.max_text, c.bytes);
             std::string needle = random_needle(text, c.max_needle);
             int start = random_start(text);
             bool ignore_case = i % 2 == 1;
-            ASSERT_EQ(gbk_find(GbkText(text), GbkText(needle), start, ignore_case),
+            ASSERT_EQ(gbk_find(GbkText(text), GbkText(needle), start, ignore_case ? Case::Ignore : Case::Sensitive),
                       walk_find(text, needle, start, ignore_case))
                 << testing::PrintToString(GbkText(text)) << " needle "
                 << testing::PrintToString(GbkText(needle)) << " start " << start << " ignore_case "
@@ -190,7 +190,7 @@ TEST_F(CharacterWalk, ReplaceMatchesTheWalk) {
         int count = static_cast<int>(random_() % 5) - 1;
         bool case_sensitive = i % 2 == 0;
         ASSERT_EQ(gbk_replace(GbkText(text), GbkText(old_text), GbkText(new_text), start, count,
-                              case_sensitive),
+                              case_sensitive ? Case::Sensitive : Case::Ignore),
                   GbkText(walk_replace(text, old_text, new_text, start, count, case_sensitive)))
             << testing::PrintToString(GbkText(text)) << " old " << testing::PrintToString(GbkText(old_text))
             << " start " << start << " count " << count;

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "gbk_printer.h"
+#include "support/gbk_printer.h"
 
 namespace lanyi {
 namespace {

@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "text/code_page.h"
-#include "gbk_printer.h"
+#include "support/gbk_printer.h"
 
 namespace lanyi {
 namespace {
@@ -15,7 +15,7 @@ struct BetweenCase {
     GbkText start_marker;
     GbkText end_marker;
     int start;
-    bool case_sensitive;
+    Case match;
     GbkText expected;
 };
 
@@ -23,22 +23,22 @@ class TextBetween : public testing::TestWithParam<BetweenCase> {};
 
 TEST_P(TextBetween, CutsBetweenTheFirstStartAndTheNextEnd) {
     const BetweenCase& c = GetParam();
-    EXPECT_EQ(text_between(c.text, c.start_marker, c.end_marker, c.start, c.case_sensitive), c.expected);
+    EXPECT_EQ(text_between(c.text, c.start_marker, c.end_marker, c.start, c.match), c.expected);
 }
 
 BetweenCase plain(const char* text, const char* open, const char* close, const char* expected,
-                  int start = 1, bool case_sensitive = false) {
-    return {GbkText(text), GbkText(open), GbkText(close), start, case_sensitive, GbkText(expected)};
+                  int start = 1, Case match = Case::Ignore) {
+    return {GbkText(text), GbkText(open), GbkText(close), start, match, GbkText(expected)};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextBetween,
     testing::Values(
-        BetweenCase{gbk("<span class=\"total\">共12页</span>"), gbk("total\">共"), gbk("页"), 1, false,
+        BetweenCase{gbk("<span class=\"total\">共12页</span>"), gbk("total\">共"), gbk("页"), 1, Case::Ignore,
                     GbkText("12")},
-        BetweenCase{gbk("<span class=\"total\">共12页</span>"), gbk("total#引号>共"), gbk("页"), 1, false,
+        BetweenCase{gbk("<span class=\"total\">共12页</span>"), gbk("total#引号>共"), gbk("页"), 1, Case::Ignore,
                     GbkText("12")},
-        BetweenCase{GbkText("<a href=\"x.html\">"), gbk("href=#引号"), gbk("#引号>"), 1, false,
+        BetweenCase{GbkText("<a href=\"x.html\">"), gbk("href=#引号"), gbk("#引号>"), 1, Case::Ignore,
                     GbkText("x.html")},
         plain("abc", "[", "]", ""),                    // start marker missing
         plain("]a[b", "[", "]", ""),                   // end marker only before the start marker
@@ -46,8 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         plain("[a][b]", "[", "]", "a"), plain("[a][b]", "[", "]", "b", 3),
         plain("[a][b]", "[", "]", "a", -3), plain("[a][b]", "[", "]", "a", INT_MIN),
         plain("[a][b]", "[", "]", "", INT_MAX),
-        plain("<B>x</B>", "<b>", "</b>", "x"), plain("<B>x</B>", "<b>", "</b>", "", 1, true),
-        plain("<b>x</b>", "<b>", "</b>", "x", 1, true),
+        plain("<B>x</B>", "<b>", "</b>", "x"), plain("<B>x</B>", "<b>", "</b>", "", 1, Case::Sensitive),
+        plain("<b>x</b>", "<b>", "</b>", "x", 1, Case::Sensitive),
         plain("[a]", "[", "", ""),                     // empty end marker
         plain("ab]c", "", "]", "ab"),                  // empty start marker: from the start
         plain("aa", "a", "a", ""), plain("aXYa", "a", "A", "XY"),

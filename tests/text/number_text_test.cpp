@@ -10,7 +10,7 @@
 
 #include "text/code_page.h"
 #include "text/text_ops.h"
-#include "gbk_printer.h"
+#include "support/gbk_printer.h"
 
 namespace lanyi {
 namespace {

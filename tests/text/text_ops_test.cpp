@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "text/code_page.h"
-#include "gbk_printer.h"
+#include "support/gbk_printer.h"
 
 namespace lanyi {
 namespace {
@@ -70,59 +70,59 @@ struct FindCase {
     const char* text;
     const char* needle;
     int start;
-    bool ignore_case;
+    Case match;
     int expected;
 };
 
 void PrintTo(const FindCase& c, std::ostream* os) {
     *os << testing::PrintToString(GbkText(c.text)) << " needle " << testing::PrintToString(GbkText(c.needle))
-        << " start " << c.start << (c.ignore_case ? " ignoring case" : "");
+        << " start " << c.start << (c.match == Case::Ignore ? " ignoring case" : "");
 }
 
 class Find : public testing::TestWithParam<FindCase> {};
 
 TEST_P(Find, GivesThePositionOfTheFirstMatchAtACharacterStart) {
     const FindCase& c = GetParam();
-    EXPECT_EQ(gbk_find(T(c.text), T(c.needle), c.start, c.ignore_case), c.expected);
+    EXPECT_EQ(gbk_find(T(c.text), T(c.needle), c.start, c.match), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Find,
     testing::Values(
         // Starts: below 1 searches everything, beyond the end finds nothing.
-        FindCase{"abcabc", "c", 4, false, 6}, FindCase{"abcabc", "c", 7, false, -1},
-        FindCase{"abcabc", "c", 0, false, 3}, FindCase{"abcabc", "c", -5, false, 3},
-        FindCase{"abcabc", "c", INT_MIN, false, 3}, FindCase{"abcabc", "c", INT_MAX, false, -1},
-        FindCase{"abcabc", "bc", 3, false, 5},
+        FindCase{"abcabc", "c", 4, Case::Sensitive, 6}, FindCase{"abcabc", "c", 7, Case::Sensitive, -1},
+        FindCase{"abcabc", "c", 0, Case::Sensitive, 3}, FindCase{"abcabc", "c", -5, Case::Sensitive, 3},
+        FindCase{"abcabc", "c", INT_MIN, Case::Sensitive, 3}, FindCase{"abcabc", "c", INT_MAX, Case::Sensitive, -1},
+        FindCase{"abcabc", "bc", 3, Case::Sensitive, 5},
         // Letter case.
-        FindCase{"ABC", "b", 1, true, 2}, FindCase{"ABC", "b", 1, false, -1},
-        FindCase{"xxABcab", "ab", 1, true, 3}, FindCase{"xxABcab", "ab", 1, false, 6},
-        FindCase{"a<B>c<b>", "<b>", 1, true, 2}, FindCase{"a<B>c<b>", "<b>", 1, false, 6},
-        FindCase{"a_b", "A_B", 1, true, 1}, FindCase{"[x", "{X", 1, true, -1},
+        FindCase{"ABC", "b", 1, Case::Ignore, 2}, FindCase{"ABC", "b", 1, Case::Sensitive, -1},
+        FindCase{"xxABcab", "ab", 1, Case::Ignore, 3}, FindCase{"xxABcab", "ab", 1, Case::Sensitive, 6},
+        FindCase{"a<B>c<b>", "<b>", 1, Case::Ignore, 2}, FindCase{"a<B>c<b>", "<b>", 1, Case::Sensitive, 6},
+        FindCase{"a_b", "A_B", 1, Case::Ignore, 1}, FindCase{"[x", "{X", 1, Case::Ignore, -1},
         // The empty needle.
-        FindCase{"abc", "", 1, false, 1}, FindCase{"abc", "", 3, false, 1},
-        FindCase{"abc", "", 4, false, -1}, FindCase{"", "", 1, false, -1},
-        FindCase{"", "a", 1, false, -1}, FindCase{"ab", "abc", 1, false, -1},
+        FindCase{"abc", "", 1, Case::Sensitive, 1}, FindCase{"abc", "", 3, Case::Sensitive, 1},
+        FindCase{"abc", "", 4, Case::Sensitive, -1}, FindCase{"", "", 1, Case::Sensitive, -1},
+        FindCase{"", "a", 1, Case::Sensitive, -1}, FindCase{"ab", "abc", 1, Case::Sensitive, -1},
         // The lead-byte rule: no match begins in a second byte.
-        FindCase{"\xB0\xA1\xB0\xA1", "\xA1\xB0", 1, false, -1},
-        FindCase{"\xB0" "A", "A", 1, false, -1}, FindCase{"\xB0" "A", "a", 1, true, -1},
-        FindCase{"\xB0" "ab" "ab", "ab", 1, false, 4}, FindCase{"\xB0" "ab" "ab", "AB", 1, true, 4},
-        FindCase{"\xB0\xB0\xB0" "a", "a", 1, false, -1}, FindCase{"\xB0\xB0" "a", "a", 1, false, 3},
-        FindCase{"\x80" "a" "\xFF\x80" "a", "a", 1, false, 5},
+        FindCase{"\xB0\xA1\xB0\xA1", "\xA1\xB0", 1, Case::Sensitive, -1},
+        FindCase{"\xB0" "A", "A", 1, Case::Sensitive, -1}, FindCase{"\xB0" "A", "a", 1, Case::Ignore, -1},
+        FindCase{"\xB0" "ab" "ab", "ab", 1, Case::Sensitive, 4}, FindCase{"\xB0" "ab" "ab", "AB", 1, Case::Ignore, 4},
+        FindCase{"\xB0\xB0\xB0" "a", "a", 1, Case::Sensitive, -1}, FindCase{"\xB0\xB0" "a", "a", 1, Case::Sensitive, 3},
+        FindCase{"\x80" "a" "\xFF\x80" "a", "a", 1, Case::Sensitive, 5},
         // A match may end inside a character; a start may land on a second byte.
-        FindCase{"\xB0\xA1", "\xB0", 1, false, 1},
-        FindCase{"\xB0\xA1\xB0\xA1", "\xA1\xB0", 2, false, 2},
+        FindCase{"\xB0\xA1", "\xB0", 1, Case::Sensitive, 1},
+        FindCase{"\xB0\xA1\xB0\xA1", "\xA1\xB0", 2, Case::Sensitive, 2},
         // Folding reaches second bytes that happen to be letters.
-        FindCase{"\xB0\x41", "\xB0\x61", 1, true, 1}, FindCase{"\xB0\x41", "\xB0\x61", 1, false, -1},
+        FindCase{"\xB0\x41", "\xB0\x61", 1, Case::Ignore, 1}, FindCase{"\xB0\x41", "\xB0\x61", 1, Case::Sensitive, -1},
         // A lead byte at the very end has no second byte and ends the search.
-        FindCase{"x\xB0", "\xB0", 1, false, -1}, FindCase{"\xB0", "\xB0", 1, true, -1},
-        FindCase{"x\xB0\xA1" "y\xB0", "y", 1, false, 4}));
+        FindCase{"x\xB0", "\xB0", 1, Case::Sensitive, -1}, FindCase{"\xB0", "\xB0", 1, Case::Ignore, -1},
+        FindCase{"x\xB0\xA1" "y\xB0", "y", 1, Case::Sensitive, 4}));
 
 TEST(Find, WorksOnRealGbkText) {
     const GbkText page = gbk("<li>杭州某某公司</li><span class=\"total\">共12页</span>");
     const GbkText marker = gbk("total\">共");
     EXPECT_EQ(gbk_find(page, marker), static_cast<int>(page.view().find(marker.view())) + 1);
-    EXPECT_EQ(gbk_find(page, gbk("TOTAL\">共"), 1, true), gbk_find(page, marker));
+    EXPECT_EQ(gbk_find(page, gbk("TOTAL\">共"), 1, Case::Ignore), gbk_find(page, marker));
     EXPECT_EQ(gbk_find(page, gbk("页")), static_cast<int>(page.view().find(gbk("页").view())) + 1);
 }
 
@@ -132,49 +132,52 @@ struct ReplaceCase {
     const char* new_text;
     int start;
     int count;
-    bool case_sensitive;
+    Case match;
     const char* expected;
 };
 
 void PrintTo(const ReplaceCase& c, std::ostream* os) {
     *os << testing::PrintToString(GbkText(c.text)) << " old " << testing::PrintToString(GbkText(c.old_text))
-        << " start " << c.start << " count " << c.count << (c.case_sensitive ? "" : " ignoring case");
+        << " start " << c.start << " count " << c.count << (c.match == Case::Ignore ? " ignoring case" : "");
 }
 
 class Replace : public testing::TestWithParam<ReplaceCase> {};
 
 TEST_P(Replace, ReplacesNonOverlappingMatchesAtCharacterStarts) {
     const ReplaceCase& c = GetParam();
-    EXPECT_EQ(gbk_replace(T(c.text), T(c.old_text), T(c.new_text), c.start, c.count, c.case_sensitive),
+    EXPECT_EQ(gbk_replace(T(c.text), T(c.old_text), T(c.new_text), c.start, c.count, c.match),
               T(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Replace,
     testing::Values(
-        ReplaceCase{"a\r\nb\r\n", "\r\n", "", 1, kAll, true, "ab"},
-        ReplaceCase{"xAx", "a", "b", 1, kAll, false, "xbx"},
-        ReplaceCase{"xAx", "a", "b", 1, kAll, true, "xAx"},
-        ReplaceCase{"aaa", "a", "b", 1, 2, true, "bba"}, ReplaceCase{"aaa", "a", "b", 2, kAll, true, "abb"},
-        ReplaceCase{"aaa", "a", "aa", 1, kAll, true, "aaaaaa"},  // inserted text is not rescanned
-        ReplaceCase{"aaaa", "aa", "b", 1, kAll, true, "bb"},
-        ReplaceCase{"aaa", "aa", "b", 1, kAll, true, "ba"},
+        ReplaceCase{"a\r\nb\r\n", "\r\n", "", 1, kAll, Case::Sensitive, "ab"},
+        ReplaceCase{"xAx", "a", "b", 1, kAll, Case::Ignore, "xbx"},
+        ReplaceCase{"xAx", "a", "b", 1, kAll, Case::Sensitive, "xAx"},
+        ReplaceCase{"aaa", "a", "b", 1, 2, Case::Sensitive, "bba"},
+        ReplaceCase{"aaa", "a", "b", 2, kAll, Case::Sensitive, "abb"},
+        ReplaceCase{"aaa", "a", "aa", 1, kAll, Case::Sensitive, "aaaaaa"},  // inserted text is not rescanned
+        ReplaceCase{"aaaa", "aa", "b", 1, kAll, Case::Sensitive, "bb"},
+        ReplaceCase{"aaa", "aa", "b", 1, kAll, Case::Sensitive, "ba"},
         // Counts and starts out of range.
-        ReplaceCase{"aaa", "a", "b", 1, 0, true, "aaa"}, ReplaceCase{"aaa", "a", "b", 1, -7, true, "bbb"},
-        ReplaceCase{"aaa", "a", "b", 1, INT_MAX, true, "bbb"},
-        ReplaceCase{"aaa", "a", "b", 1, INT_MIN, true, "bbb"},
-        ReplaceCase{"aaa", "a", "b", INT_MIN, kAll, true, "bbb"},
-        ReplaceCase{"aaa", "a", "b", 4, kAll, true, "aaa"},
-        ReplaceCase{"aaa", "a", "b", INT_MAX, kAll, true, "aaa"},
-        ReplaceCase{"abc", "", "x", 1, kAll, true, "abc"}, ReplaceCase{"", "a", "x", 1, kAll, true, ""},
+        ReplaceCase{"aaa", "a", "b", 1, 0, Case::Sensitive, "aaa"},
+        ReplaceCase{"aaa", "a", "b", 1, -7, Case::Sensitive, "bbb"},
+        ReplaceCase{"aaa", "a", "b", 1, INT_MAX, Case::Sensitive, "bbb"},
+        ReplaceCase{"aaa", "a", "b", 1, INT_MIN, Case::Sensitive, "bbb"},
+        ReplaceCase{"aaa", "a", "b", INT_MIN, kAll, Case::Sensitive, "bbb"},
+        ReplaceCase{"aaa", "a", "b", 4, kAll, Case::Sensitive, "aaa"},
+        ReplaceCase{"aaa", "a", "b", INT_MAX, kAll, Case::Sensitive, "aaa"},
+        ReplaceCase{"abc", "", "x", 1, kAll, Case::Sensitive, "abc"},
+        ReplaceCase{"", "a", "x", 1, kAll, Case::Sensitive, ""},
         // Lead-byte rule.
-        ReplaceCase{"\xB0\xA1\xB0\xA1", "\xA1\xB0", "X", 1, kAll, true, "\xB0\xA1\xB0\xA1"},
-        ReplaceCase{"\xB0" "A", "a", "x", 1, kAll, false, "\xB0" "A"},
-        ReplaceCase{"\xB0\xA1" "a\xB0\xA1", "\xB0\xA1", "-", 1, kAll, true, "-a-"},
+        ReplaceCase{"\xB0\xA1\xB0\xA1", "\xA1\xB0", "X", 1, kAll, Case::Sensitive, "\xB0\xA1\xB0\xA1"},
+        ReplaceCase{"\xB0" "A", "a", "x", 1, kAll, Case::Ignore, "\xB0" "A"},
+        ReplaceCase{"\xB0\xA1" "a\xB0\xA1", "\xB0\xA1", "-", 1, kAll, Case::Sensitive, "-a-"},
         // A lone lead byte at the end is dropped when the walk reaches it.
-        ReplaceCase{"ab\xB0", "a", "x", 1, kAll, true, "xb"},
-        ReplaceCase{"ab\xB0", "zz", "x", 1, kAll, true, "ab\xB0"},
-        ReplaceCase{"ab\xB0", "a", "x", 1, 1, true, "xb\xB0"}));
+        ReplaceCase{"ab\xB0", "a", "x", 1, kAll, Case::Sensitive, "xb"},
+        ReplaceCase{"ab\xB0", "zz", "x", 1, kAll, Case::Sensitive, "ab\xB0"},
+        ReplaceCase{"ab\xB0", "a", "x", 1, 1, Case::Sensitive, "xb\xB0"}));
 
 TEST(ReplaceRange, DeletesAndInsertsBytes) {
     EXPECT_EQ(gbk_replace_range(T("Set-Cookie: a=1"), 1, 12), T("a=1"));

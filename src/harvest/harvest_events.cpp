@@ -1,0 +1,76 @@
+#include "harvest/harvest_events.h"
+
+#include "harvest/harvest_control.h"
+
+namespace lanyi {
+
+namespace {
+
+void run(const std::function<void()>& action) {
+    if (action) action();
+}
+
+}  // namespace
+
+HarvestEvents::HarvestEvents(Harvest& harvest, PhaseActions actions)
+    : harvest_(harvest), actions_(std::move(actions)) {}
+
+void HarvestEvents::window_created() { lanyi::window_created(harvest_); }
+
+void HarvestEvents::edit_changed(EditBox box, const GbkText& text) {
+    HarvestSettings& s = harvest_.settings;
+    switch (box) {
+        case EditBox::Keyword: s.set_keyword(text); break;
+        case EditBox::Region: s.set_region(text); break;
+        case EditBox::Filter: s.set_filter(text); break;
+        case EditBox::Threads: threads_box_changed(harvest_, text); break;
+        case EditBox::Timeout: timeout_box_changed(harvest_, text); break;
+    }
+}
+
+void HarvestEvents::check_changed(CheckBox box, bool checked) {
+    HarvestSettings& s = harvest_.settings;
+    switch (box) {
+        case CheckBox::RequireContact: s.set_required(ContactField::Contact, checked); break;
+        case CheckBox::RequireMobile: s.set_required(ContactField::Mobile, checked); break;
+        case CheckBox::RequireTelephone: s.set_required(ContactField::Telephone, checked); break;
+        case CheckBox::RequireFax: s.set_required(ContactField::Fax, checked); break;
+        case CheckBox::RequireEmail: s.set_required(ContactField::Email, checked); break;
+        case CheckBox::RequireQQ: s.set_required(ContactField::QQ, checked); break;
+        case CheckBox::RequireAddress: s.set_required(ContactField::Address, checked); break;
+        case CheckBox::ConfirmContacts: s.confirm_contacts.store(checked); break;
+        case CheckBox::PromptExport: s.prompt_export.store(checked); break;
+        case CheckBox::SwapNumbers: s.swap_numbers.store(checked); break;
+        case CheckBox::StrongMobile: s.strong_mobile.store(checked); break;
+    }
+}
+
+void HarvestEvents::button_clicked(Button button) {
+    switch (button) {
+        case Button::StartCompanies:
+            // A running search ignores the click; only a search that would
+            // clear the list asks.
+            if (harvest_.state.load() != HarvestState::Idle || may_discard_list(harvest_))
+                run(actions_.start_companies);
+            break;
+        case Button::StartContacts: run(actions_.start_contacts); break;
+        case Button::Stop:
+            if (stop_harvest(harvest_)) harvest_.report(harvest_.outcome(harvest_.phase.load(), PhaseEnd::Stopped));
+            break;
+        case Button::ClearAll: harvest_.list().delete_all_rows(); break;
+        case Button::ClearContacts: harvest_.list().clear_contacts(); break;
+        case Button::Export: run(actions_.export_list); break;
+    }
+}
+
+void HarvestEvents::timer_tick() { elapsed_timer_tick(harvest_); }
+
+void HarvestEvents::list_double_clicked(int row) {
+    if (actions_.open_company_page) actions_.open_company_page(row);
+}
+
+bool HarvestEvents::may_close() { return may_discard_list(harvest_); }
+
+void HarvestEvents::close_requested() { close_request(harvest_); }
+
+}  // namespace lanyi

@@ -1,0 +1,186 @@
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "text/code_page.h"
+#include "text/text_ops.h"
+#include "harvest/harvest_events.h"
+#include "harvest/headless_window.h"
+#include "harvest/harvest_control.h"
+#include "support/fake_clock.h"
+#include "support/fake_fetcher.h"
+#include "support/gbk_printer.h"
+
+namespace lanyi {
+namespace {
+
+class HarvestEventsTest : public testing::Test {
+protected:
+    HarvestEventsTest() {
+        window.set_events(&events);
+        for (const char* id : {"a", "", "c"}) {
+            const int n = list().append_company(GbkText(id), GbkText("name"));
+            list().set_cell(n - 1, kColContact, GbkText("person"));
+        }
+        harvest.phase_ended = [this](const PhaseOutcome& o) { outcomes.push_back(o); };
+    }
+    ~HarvestEventsTest() override { window.set_events(nullptr); }
+
+    PhaseActions counting_actions() {
+        return {[this] { ++calls["companies"]; }, [this] { ++calls["contacts"]; },
+                [this] { ++calls["export"]; }, [this](int row) { calls["open row " + std::to_string(row)]++; }};
+    }
+    ResultList& list() { return harvest.list(); }
+
+    std::map<std::string, int> calls;
+    std::vector<PhaseOutcome> outcomes;
+    HeadlessWindow window;
+    testing_support::FakeFetcher fetcher;
+    testing_support::FakeClock clock;
+    Harvest harvest{window, fetcher, clock};
+    HarvestEvents events{harvest, counting_actions()};
+};
+
+TEST_F(HarvestEventsTest, PhaseButtonsAndDoubleClickRunTheirActions) {
+    window.set_question_policy([](const GbkText&, const GbkText&) { return true; });  // the list may go
+    window.click(Button::StartCompanies);
+    window.click(Button::StartContacts);
+    window.click(Button::StartContacts);
+    window.click(Button::Export);
+    window.double_click_list();  // nothing selected
+    window.select_row(2);
+    window.double_click_list();
+    const std::map<std::string, int> expected = {
+        {"companies", 1}, {"contacts", 2}, {"export", 1}, {"open row -1", 1}, {"open row 2", 1}};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(list().row_count(), 3) << "phase buttons leave the list to the phases";
+}
+
+// A new search (which clears the list) and the close ask first while the list
+// holds rows never exported or changed since; No keeps the list.
+TEST(ListGuard, NewSearchAndCloseAskOnlyOverAnUnexportedList) {
+    enum class List { Unexported, ChangedSinceExport, Exported, Empty };
+    struct Case {
+        List list;
+        bool yes;
+        bool asks;
+        bool goes;
+    };
+    const Case cases[] = {
+        {List::Unexported, false, true, false},
+        {List::Unexported, true, true, true},
+        {List::ChangedSinceExport, false, true, false},
+        {List::Exported, false, false, true},
+        {List::Empty, false, false, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool closing : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "case " << static_cast<int>(c.list) << (c.yes ? " yes" : " no")
+                                            << (closing ? " close" : " new search"));
+            HeadlessWindow window;
+            testing_support::FakeFetcher fetcher;
+            testing_support::FakeClock clock;
+            Harvest harvest{window, fetcher, clock};
+            int searches = 0;
+            HarvestEvents events{harvest, {.start_companies = [&] { ++searches; }}};
+            window.set_events(&events);
+            ResultList& list = harvest.list();
+            list.append_company(GbkText("a1"), GbkText("name"));
+            if (c.list != List::Unexported) mark_list_exported(harvest, list.version());
+            if (c.list == List::ChangedSinceExport) list.set_cell(0, kColContact, GbkText("person"));
+            if (c.list == List::Empty) list.delete_all_rows();
+            window.set_question_policy([&c](const GbkText&, const GbkText&) { return c.yes; });
+
+            bool went = false;
+            if (closing) {
+                went = window.request_close();
+                EXPECT_EQ(window.closing(), c.goes);
+            } else {
+                window.click(Button::StartCompanies);
+                went = searches == 1;
+            }
+            window.set_events(nullptr);
+            EXPECT_EQ(went, c.goes);
+            const auto dialogs = window.dialogs();
+            ASSERT_EQ(dialogs.size(), c.asks ? 1u : 0u);
+            if (c.asks) {
+                EXPECT_EQ(gbk_to_utf8(dialogs[0].text), "列表中有未导出的结果，确定退出吗？");
+                EXPECT_EQ(dialogs[0].kind, HeadlessWindow::DialogKind::Question);
+            }
+        }
+    }
+}
+
+// A click while a search runs is the search's to ignore; it asks nothing.
+TEST_F(HarvestEventsTest, StartWhileRunningAsksNothing) {
+    harvest.state = HarvestState::Running;
+    window.click(Button::StartCompanies);
+    EXPECT_TRUE(window.dialogs().empty());
+    EXPECT_EQ(calls["companies"], 1);
+}
+
+TEST_F(HarvestEventsTest, StopButtonEndsTheHarvestAndReportsTheRunningPhaseStopped) {
+    harvest.state = HarvestState::Running;
+    harvest.phase = Phase::Contacts;
+    harvest.counters.processed = 4;
+    window.set_timer_period(10);
+    window.click(Button::Stop);
+    EXPECT_EQ(harvest.state.load(), HarvestState::Idle);
+    EXPECT_EQ(window.timer_period(), 0);
+    EXPECT_EQ(list().row_count(), 2);
+    EXPECT_TRUE(calls.empty());
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].phase, Phase::Contacts);
+    EXPECT_EQ(outcomes[0].end, PhaseEnd::Stopped);
+    EXPECT_EQ(outcomes[0].figures.processed, 4);
+    EXPECT_EQ(outcomes[0].rows, 2);
+
+    window.click(Button::Stop);  // nothing runs: nothing to report
+    EXPECT_EQ(outcomes.size(), 1u);
+}
+
+TEST_F(HarvestEventsTest, ClearButtonsTouchTheListOnly) {
+    harvest.counters.valid = 5;
+    harvest.state = HarvestState::Running;
+
+    window.click(Button::ClearContacts);
+    EXPECT_EQ(list().row_count(), 3);
+    EXPECT_TRUE(list().get_cell(0, kColContact).empty());
+    EXPECT_EQ(list().get_cell(0, kColId), GbkText("a"));
+
+    window.click(Button::ClearAll);
+    EXPECT_EQ(list().row_count(), 0);
+
+    EXPECT_EQ(harvest.counters.valid.load(), 5);
+    EXPECT_EQ(harvest.state.load(), HarvestState::Running);
+}
+
+TEST_F(HarvestEventsTest, SearchBoxesChangeOnlyTheirOwnSetting) {
+    harvest.settings.timeout_seconds = 33;
+    window.set_edit_text(EditBox::Keyword, GbkText("99"));
+    window.set_edit_text(EditBox::Region, GbkText("0"));
+    window.set_edit_text(EditBox::Filter, GbkText("abc"));
+    EXPECT_EQ(harvest.settings.timeout_seconds.load(), 33);
+    EXPECT_EQ(harvest.settings.threads.load(), 10);
+    EXPECT_EQ(window.edit_text(EditBox::Threads), GbkText("10"));
+    EXPECT_EQ(harvest.settings.region(), GbkText("0"));
+}
+
+TEST(HarvestEventsWithoutActions, MissingActionsDoNothing) {
+    HeadlessWindow window;
+    testing_support::FakeFetcher fetcher;
+    testing_support::FakeClock clock;
+    Harvest harvest{window, fetcher, clock};
+    HarvestEvents events{harvest, PhaseActions{}};
+    window.set_events(&events);
+    for (Button b : {Button::StartCompanies, Button::StartContacts, Button::Export})
+        EXPECT_TRUE(window.click(b));
+    window.double_click_list();
+    EXPECT_EQ(harvest.state.load(), HarvestState::Idle);
+    window.set_events(nullptr);
+}
+
+}  // namespace
+}  // namespace lanyi
