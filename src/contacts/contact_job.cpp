@@ -104,7 +104,7 @@ void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a) 
         request.url = company_page_url(harvest.site, entry.id);
         request.want_raw_headers = true;
         const FetchResult result = fetch_page(harvest.fetcher, request);
-        failure = fetch_failure(result.raw_headers.view(), result.body.empty());
+        failure = fetch_failure(result);
         page = bytes_to_gbk(result.body);
     }
     const ContactResult result = extract_contacts(harvest, page, entry.row);

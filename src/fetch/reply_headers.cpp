@@ -50,9 +50,12 @@ std::optional<std::string_view> reply_header(std::string_view raw, std::string_v
     return std::nullopt;
 }
 
-std::string fetch_failure(std::string_view raw_headers, bool empty_body) {
-    const int status = reply_status(raw_headers);
-    if (empty_body) return status >= 400 ? "HTTP " + std::to_string(status) + ", no page" : "no answer";
+std::string fetch_failure(const FetchResult& result) {
+    const int status = reply_status(result.raw_headers.view());
+    if (result.body.empty()) {
+        if (status >= 400) return "HTTP " + std::to_string(status) + ", no page";
+        return result.failure.empty() ? "no answer" : result.failure;
+    }
     if (status >= 400) return "HTTP " + std::to_string(status);
     return {};
 }

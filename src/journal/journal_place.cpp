@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "journal/record_file.h"
 
@@ -33,9 +34,13 @@ std::string journal_for_search(const std::string& folder, const std::string& key
                                const std::string& filter) {
     const std::string whole = keyword + "-" + region + "-" + filter;
     std::string name = whole;
+    // What a file name cannot hold on Linux or Windows; Windows also drops a
+    // last dot or space.
+    static constexpr std::string_view kUnsafe = "/\\:*?\"<>|";
     for (char& c : name)
-        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
-    if (name == "." || name == "..") name = "_";
+        if (kUnsafe.find(c) != std::string_view::npos || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '_';
+    if (name.back() == '.' || name.back() == ' ') name.back() = '_';
     if (name.size() > kLongestName) {
         std::size_t cut = kLongestName;
         while (cut > 0 && is_utf8_continuation(name[cut])) --cut;

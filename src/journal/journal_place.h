@@ -16,7 +16,8 @@ std::string journal_folder();
 std::string journal_folder(const std::string& home, const std::string& data_home);
 
 // The window's journal for a search, named "keyword-region-filter.journal"
-// (UTF-8) inside `folder`. Bytes a file name cannot hold become "_"; a name
+// (UTF-8) inside `folder`. Bytes a file name cannot hold on Linux or Windows
+// (/ \ : * ? " < > |, control bytes, a last dot or space) become "_"; a name
 // past 150 bytes is cut at a character boundary and given the checksum of
 // the whole, so different searches keep different files.
 std::string journal_for_search(const std::string& folder, const std::string& keyword, const std::string& region,

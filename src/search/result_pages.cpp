@@ -19,7 +19,7 @@ GbkText fetch_text(Harvest& harvest, const GbkText& url, std::string& failure) {
     request.timeout_seconds = harvest.settings.timeout_seconds.load();
     request.want_raw_headers = true;
     FetchResult result = fetch_page(harvest.fetcher, request);
-    if (failure.empty()) failure = fetch_failure(result.raw_headers.view(), result.body.empty());
+    if (failure.empty()) failure = fetch_failure(result);
     return bytes_to_gbk(result.body);
 }
 

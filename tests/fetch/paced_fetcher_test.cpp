@@ -184,5 +184,25 @@ TEST(ReplyHeaders, StatusAndHeaders) {
     EXPECT_EQ(retry_after_seconds("HTTP/1.1 429 X\r\nRetry-After: 99999999999999\r\n\r\n"), 86400);
 }
 
+// What the journal records as the reason a page failed.
+TEST(ReplyHeaders, WhyAFetchGaveNoPage) {
+    const struct {
+        const char *headers, *body, *failure, *reason;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\n\r\n", "page", "", ""},
+        {"HTTP/1.1 500 Oops\r\n\r\n", "error page", "", "HTTP 500"},
+        {"HTTP/1.1 503 Busy\r\n\r\n", "", "", "HTTP 503, no page"},
+        {"", "", "no answer within 10 s", "no answer within 10 s"},
+        {"", "", "", "no answer"},
+    };
+    for (const auto& c : cases) {
+        FetchResult result;
+        result.raw_headers = GbkText(c.headers);
+        result.body = ByteBuffer(std::string_view(c.body));
+        result.failure = c.failure;
+        EXPECT_EQ(fetch_failure(result), c.reason) << c.headers << c.body << c.failure;
+    }
+}
+
 }  // namespace
 }  // namespace lanyi

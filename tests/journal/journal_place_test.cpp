@@ -17,8 +17,10 @@ TEST(JournalPlace, OneFilePerSearchWithASafeName) {
     const struct {
         const char *keyword, *region, *filter, *name;
     } cases[] = {
-        {"led", "广东省:广州市", "", "/j/led-广东省:广州市-.journal"},
+        {"led", "广东省:广州市", "", "/j/led-广东省_广州市-.journal"},
         {"a/b", "..", "\n", "/j/a_b-..-_.journal"},
+        {"a*b?\"", "<x>|y\\", "end.", "/j/a_b__-_x__y_-end_.journal"},
+        {"..", "", "", "/j/..--.journal"},
     };
     for (const auto& c : cases) EXPECT_EQ(journal_for_search("/j", c.keyword, c.region, c.filter), c.name);
 
