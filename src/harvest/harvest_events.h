@@ -19,10 +19,10 @@
 namespace lanyi {
 
 struct PhaseActions {
-    std::function<void()> start_companies;            // "开始采集公司"
-    std::function<void()> start_contacts;             // "采集公司信息"
-    std::function<void()> export_list;                // "导出"
-    std::function<void(int row)> open_company_page;   // double click in the list
+    std::function<void()> start_companies{};          // "开始采集公司"
+    std::function<void()> start_contacts{};           // "采集公司信息"
+    std::function<void()> export_list{};              // "导出"
+    std::function<void(int row)> open_company_page{}; // double click in the list
 };
 
 class HarvestEvents : public WindowEvents {
