@@ -14,9 +14,16 @@ SiteHosts site_hosts(const SiteConfig& site) {
     return hosts;
 }
 
+PaceSettings pace_settings(const CommandLine& cmd) {
+    PaceSettings settings;
+    settings.requests_per_second = cmd.rate.value_or(0);
+    return settings;
+}
+
 }  // namespace
 
-Network::Network(const CommandLine& cmd) : fetcher_(site_hosts(site_config(cmd))) {
+Network::Network(const CommandLine& cmd)
+    : fetcher_(site_hosts(site_config(cmd))), paced_(fetcher_, clock_, pace_settings(cmd)) {
     if (cmd.demo) {
         demo_ = std::make_unique<DemoSite>();
         if (!demo_->start()) {
@@ -31,6 +38,17 @@ Network::Network(const CommandLine& cmd) : fetcher_(site_hosts(site_config(cmd))
 
 // The fetcher goes first (members are destroyed in reverse order), closing
 // its kept connections, so the demo site stops without waiting for them.
-Network::~Network() { fetcher_.abort(); }
+Network::~Network() { abort(); }
+
+void Network::abort() {
+    paced_.abort();
+    fetcher_.abort();
+}
+
+FetchStats Network::stats() const {
+    FetchStats stats = fetcher_.stats();
+    stats.throttled = paced_.throttled();
+    return stats;
+}
 
 }  // namespace lanyi

@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "fetch/curl_fetcher.h"
+#include "fetch/paced_fetcher.h"
 
 namespace lanyi {
 
@@ -19,15 +20,21 @@ public:
     explicit Network(const CommandLine& cmd);
     ~Network();
 
-    CurlFetcher& fetcher() { return fetcher_; }
-    const CurlFetcher& fetcher() const { return fetcher_; }
+    // What the harvest fetches through: the pace over the HTTP fetcher.
+    PageFetcher& fetcher() { return paced_; }
+    FetchStats stats() const;
     // Empty when set up; otherwise why the demo site could not start.
     const std::string& error() const { return error_; }
-    void abort() { fetcher_.abort(); }
+    void abort();
+    // The cap on requests a second (0: none), changed while the program runs.
+    void set_rate(double requests_per_second) { paced_.set_requests_per_second(requests_per_second); }
+    double rate() const { return paced_.requests_per_second(); }
 
 private:
     std::unique_ptr<DemoSite> demo_;
     CurlFetcher fetcher_;
+    SteadyPaceClock clock_;
+    PacedFetcher paced_;
     std::string error_;
 };
 
