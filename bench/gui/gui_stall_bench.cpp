@@ -35,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -112,6 +113,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window keeps a journal per search in the user's data folder; in a
+    // folder of the run's own, no journal of an earlier run asks to resume.
+    char data_home[] = "/tmp/lanyi-gui-bench-XXXXXX";
+    if (!::mkdtemp(data_home)) {
+        std::perror("gui_stall_bench: data folder");
+        return 1;
+    }
+    ::setenv("XDG_DATA_HOME", data_home, 1);
     QApplication app(argc, argv);
 
     lanyi::CommandLine cmd;
@@ -227,5 +236,7 @@ int main(int argc, char** argv) {
 
     window.set_events(nullptr);
     session.reset();  // ends the fetches and joins the harvest's threads before the window goes
+    std::error_code ignored;
+    std::filesystem::remove_all(data_home, ignored);
     return finished ? 0 : 1;
 }

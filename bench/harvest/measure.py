@@ -171,11 +171,11 @@ class DemoSite:
             self.process.wait()
 
 
-def harvest(program, proxy, out_csv, limit=1800):
+def harvest(program, proxy, out_csv, limit=1800, extra=()):
     """A headless harvest; one that outlasts `limit` seconds is ended and
     comes back with timed_out set."""
     argv = [program, "--headless", "--keyword", KEYWORD, "--region", REGION, "--require", "mobile",
-            "--threads", str(THREADS), "--proxy", proxy, "--out", out_csv]
+            "--threads", str(THREADS), "--proxy", proxy, "--out", out_csv] + list(extra)
     m = run_measured(argv, timeout=limit)
     if m.status != 0 and not m.timed_out:
         raise RuntimeError("harvest failed (%d): %s" % (m.status, m.output[-2000:]))
@@ -271,6 +271,29 @@ def against_peer(fig, program, work, companies, latency_ms, ratios):
     ratios.append(("speedup_vs_peer_default.%s" % tag, default.wall / wall, "x", ">", 1.0))
     ratios.append(("speedup_vs_peer_tuned.%s" % tag, tuned.wall / wall, "x", ">=" if need > 1 else ">", need))
     ratios.append(("cpu_ratio_peer_tuned_over_ours.%s" % tag, tuned.cpu / cpu, "x", ">", 1.0))
+
+
+def journal_cost(fig, program, work, companies, ratios, repetitions=3):
+    """The CPU a harvest's journal costs at L = 0: harvests with and without
+    it, taken in turn on one demo site, the least CPU of each compared."""
+    with_journal, without = [], []
+    with DemoSite(program, companies, 0) as site:
+        harvest(program, site.proxy, str(work / "warm.csv"), extra=["--no-journal"])
+        for _ in range(repetitions):
+            without.append(harvest(program, site.proxy, str(work / "plain.csv"), extra=["--no-journal"]))
+            with_journal.append(harvest(program, site.proxy, str(work / "journal.csv")))
+    if read_our_rows(work / "plain.csv") != read_our_rows(work / "journal.csv"):
+        fig.note("journal: the rows DIFFER with and without the journal")
+        fig.missed += 1
+    plain_cpu = min(m.cpu for m in without)
+    journal_cpu = min(m.cpu for m in with_journal)
+    fig.note("journal, L = 0, %d companies: CPU %s s without, %s s with"
+             % (companies, ", ".join("%.3f" % m.cpu for m in without),
+                ", ".join("%.3f" % m.cpu for m in with_journal)))
+    tag = "l0.%d" % companies
+    fig.show("journal.%s.cpu_without" % tag, plain_cpu, "s")
+    fig.show("journal.%s.cpu_with" % tag, journal_cpu, "s")
+    ratios.append(("journal_cpu_cost.%s" % tag, journal_cpu / plain_cpu, "x", "<=", 1.05))
 
 
 def scale(fig, program, work, companies, l0_wall_per_company, limit):
@@ -385,6 +408,7 @@ def main():
             for latency in (20, 0):
                 against_peer(fig, program, work, peer_companies, latency, ratios)
             l0_per_company = fig.data["vs_peer.l0.%d.harvest.time" % peer_companies]["value"] / peer_companies
+        journal_cost(fig, program, work, peer_companies, ratios)
         scale(fig, program, work, scale_companies, l0_per_company, args.limit)
         gui_stall(fig, args.build, program, scale_companies, args.limit)
     compaction(fig, args.build)

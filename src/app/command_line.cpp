@@ -35,6 +35,12 @@ bool is_timeout(const std::string& s) {
            seconds <= kLongestFetchTimeoutSeconds;
 }
 
+bool is_rate(const std::string& s) {
+    if (!is_number(s) || s[0] == '-' || s[0] == '+') return false;
+    const double rate = std::stod(s);
+    return rate > 0 && rate <= 1000;
+}
+
 bool parse_required(const std::string& list, RequiredFields& out, std::string& error) {
     const std::map<std::string, bool RequiredFields::*> names = {
         {"contact", &RequiredFields::contact}, {"mobile", &RequiredFields::mobile},
@@ -68,8 +74,11 @@ const char* usage_text() {
            "                  [--threads N] [--timeout S] [--require LIST]\n"
            "                  [--no-swap] [--no-strong-mobile] [--proxy HOST:PORT]\n"
            "                  [--search-host HOST] [--shop-suffix SUFFIX] [--demo]\n"
-           "                  [--format csv-gbk|csv-utf8|xlsx] --out FILE\n"
+           "                  [--format csv-gbk|csv-utf8|xlsx] [--rate N] [--known FILE.csv]...\n"
+           "                  --out FILE\n"
            "      harvest without a window and write the list to FILE\n"
+           "  lanyi-harvester --headless (--resume | --retry-failed) [options] --out FILE\n"
+           "      go on with the harvest whose journal is FILE.journal\n"
            "  lanyi-harvester --demo-site [--port N] [--seed N] [--companies N]\n"
            "                  [--latency-ms N] [fault options]\n"
            "      serve the demo directory site on 127.0.0.1\n"
@@ -94,6 +103,13 @@ const char* usage_text() {
            "                  telephone, fax, email, qq, address\n"
            "  --no-swap       keep mobile and telephone as the page gives them\n"
            "  --no-strong-mobile  keep mobiles that do not look like one\n"
+           "  --rate N        at most N requests a second to the site (default: no cap)\n"
+           "  --known F.csv   skip the companies listed in an earlier export (repeatable)\n"
+           "  --resume        go on with an unfinished harvest from FILE.csv.journal, or\n"
+           "                  export a finished one again; keyword, region and filter\n"
+           "                  come from the journal\n"
+           "  --retry-failed  the same, fetching again the pages that failed\n"
+           "  --no-journal    keep no journal beside FILE (nothing to resume later)\n"
            "  --proxy H:P     send every fetch through this HTTP proxy\n"
            "  --search-host H, --shop-suffix .S   where the directory site lives\n"
            "\n"
@@ -101,7 +117,11 @@ const char* usage_text() {
            "  0  done\n"
            "  1  the search found no results (--headless), or the demo site cannot listen\n"
            "  2  bad usage\n"
-           "  3  the file cannot be written (--headless), or the window cannot be opened\n";
+           "  3  the file cannot be written (--headless), or the window cannot be opened\n"
+           "  4  the site cannot be reached (--headless): the search got no answer\n"
+           "  5  interrupted by SIGINT or SIGTERM (--headless): the journal keeps what was\n"
+           "     done and the list so far is written; --resume goes on\n"
+           "  6  nothing to resume: no readable journal beside --out, or one for other inputs\n";
 }
 
 ParseResult parse_command_line(const std::vector<std::string>& args) {
@@ -141,11 +161,18 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
             cmd.swap_numbers = false;
         } else if (a == "--no-strong-mobile") {
             cmd.strong_mobile = false;
+        } else if (a == "--resume") {
+            cmd.resume = true;
+        } else if (a == "--retry-failed") {
+            cmd.retry_failed = true;
+        } else if (a == "--no-journal") {
+            cmd.journal = false;
         } else if (a == "--demo-site") {
             return fail("--demo-site must come first");
         } else if (a == "--keyword" || a == "--region" || a == "--filter" || a == "--threads" ||
                    a == "--timeout" || a == "--require" || a == "--proxy" ||
-                   a == "--search-host" || a == "--shop-suffix" || a == "--out" || a == "--format") {
+                   a == "--search-host" || a == "--shop-suffix" || a == "--out" || a == "--format" ||
+                   a == "--rate" || a == "--known") {
             if (!value(v)) return fail(a + " needs a value");
             if (a == "--keyword") cmd.keyword = v, have_keyword = true;
             else if (a == "--region") cmd.region = v, have_region = true;
@@ -158,6 +185,11 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
                     return fail("--timeout: '" + v + "' is not a whole number of seconds from 1 to " +
                                 std::to_string(kLongestFetchTimeoutSeconds));
                 cmd.timeout = v;
+            } else if (a == "--rate") {
+                if (!is_rate(v)) return fail("--rate: '" + v + "' is not a number of requests a second above 0");
+                cmd.rate = std::stod(v);
+            } else if (a == "--known") {
+                cmd.known.push_back(v);
             } else if (a == "--require") {
                 if (!parse_required(v, cmd.required, result.error)) return fail(result.error);
             } else if (a == "--proxy") {
@@ -185,8 +217,10 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
     }
 
     if (cmd.mode == RunMode::Headless) {
-        if (!have_keyword) return fail("--headless needs --keyword");
-        if (!have_region) return fail("--headless needs --region");
+        const bool from_journal = cmd.resume || cmd.retry_failed;
+        if (from_journal && !cmd.journal) return fail("--no-journal leaves nothing to resume");
+        if (!have_keyword && !from_journal) return fail("--headless needs --keyword");
+        if (!have_region && !from_journal) return fail("--headless needs --region");
         if (cmd.out.empty()) return fail("--headless needs --out FILE");
     } else if (cmd.mode == RunMode::Window) {
         const char* headless_only = !cmd.out.empty()        ? "--out"
@@ -194,6 +228,9 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
                                     : have_region           ? "--region"
                                     : !cmd.filter.empty()   ? "--filter"
                                     : have_format           ? "--format"
+                                    : cmd.resume            ? "--resume"
+                                    : cmd.retry_failed      ? "--retry-failed"
+                                    : !cmd.journal          ? "--no-journal"
                                                             : nullptr;
         if (headless_only) return fail(std::string(headless_only) + " needs --headless");
     }

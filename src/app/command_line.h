@@ -6,8 +6,11 @@
 //   lanyi-harvester --headless --keyword K --region R [--filter F] [--threads N]
 //                   [--timeout S] [--require LIST] [--no-swap] [--no-strong-mobile]
 //                   [--proxy HOST:PORT] [--search-host HOST] [--shop-suffix SUFFIX]
-//                   [--demo] [--format csv-gbk|csv-utf8|xlsx] --out FILE
-//       runs the whole harvest without a window.
+//                   [--demo] [--format csv-gbk|csv-utf8|xlsx] [--rate N]
+//                   [--known FILE.csv]... --out FILE
+//   lanyi-harvester --headless (--resume | --retry-failed) [options] --out FILE
+//       runs the whole harvest without a window; or goes on with the one
+//       whose journal sits beside FILE.
 //   lanyi-harvester --demo-site [demo site options]
 //       serves the demo directory site on loopback.
 //   lanyi-harvester --help | --version
@@ -47,6 +50,11 @@ struct CommandLine {
     std::optional<std::string> search_host, shop_suffix;
     std::string out;
     ExportFormat format = ExportFormat::CsvGbk;  // of the file written to `out`
+    std::optional<double> rate;      // requests per second to the site; none: no cap
+    std::vector<std::string> known;  // earlier exports whose companies are skipped
+    bool resume = false;             // go on with the journal beside `out`
+    bool retry_failed = false;       // likewise, fetching again what failed
+    bool journal = true;             // keep FILE.csv.journal (--no-journal: none)
 };
 
 struct ParseResult {

@@ -1,16 +1,49 @@
 #include "app/harvest_session.h"
 
 #include "app/run_setup.h"
+#include "export/known_ids.h"
+#include "journal/journal_place.h"
+#include "search/company_search.h"
 
 namespace lanyi {
 
+namespace {
+
+// The ids of the --known files; null when there are none, or when one cannot
+// be read (`error` says why).
+std::shared_ptr<const KnownIds> known_ids(const CommandLine& cmd, std::string& error) {
+    if (cmd.known.empty()) return nullptr;
+    auto ids = std::make_shared<KnownIds>();
+    for (const std::string& path : cmd.known) {
+        if (!read_known_ids(path, *ids, error)) {
+            error = "--known: " + error;
+            return nullptr;
+        }
+    }
+    return ids;
+}
+
+}  // namespace
+
 HarvestSession::HarvestSession(const CommandLine& cmd, Window& display)
     : network_(cmd),
+      journals_(harvest_, cmd.mode == RunMode::Window ? journal_folder() : std::string(), known_ids(cmd, error_)),
       harvest_(display, network_.fetcher(), clock_, site_config(cmd)),
-      events_(harvest_, make_phase_actions(harvest_)) {
+      events_(harvest_, actions()) {
     chain_phases(harvest_, [this](const PhaseOutcome& outcome) {
+        journals_.phase_ended(outcome);
         if (observer_) observer_(outcome);
     });
+}
+
+// The start of a search first picks its journal (the window's question).
+PhaseActions HarvestSession::actions() {
+    PhaseActions actions = make_phase_actions(harvest_);
+    actions.start_companies = [this] {
+        journals_.before_search();
+        start_company_search(harvest_);
+    };
+    return actions;
 }
 
 HarvestSession::~HarvestSession() { shut_down(); }

@@ -1,7 +1,9 @@
 // One harvest as a front end runs it: the network as the command line routes
 // it, the clock, the harvest over the front end's display, its events wired
-// to the harvest and its phases chained (phase_chain.h). The window program
-// and the headless run each make one.
+// to the harvest, its phases chained (phase_chain.h) and its record keeping
+// (harvest_journals.h): the window keeps a journal per search in the user's
+// data folder; the headless run sets its own through journals(). The window
+// program and the headless run each make one.
 //
 // Construct and destroy on the front end's own thread. The display must
 // outlive the session and stop raising events before it goes. Destruction
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/harvest_journals.h"
 #include "app/network.h"
 #include "app/phase_chain.h"
 #include "harvest/clock.h"
@@ -28,26 +31,41 @@ public:
     HarvestSession(const HarvestSession&) = delete;
     HarvestSession& operator=(const HarvestSession&) = delete;
 
-    // Empty when set up; otherwise why the network could not be.
-    const std::string& error() const { return network_.error(); }
+    // Empty when set up; otherwise why not: the network could not be set up,
+    // or a --known file could not be read.
+    const std::string& error() const { return error_.empty() ? network_.error() : error_; }
+    // The exit status for that: 2 for a --known file (bad usage), else 3.
+    int error_status() const { return error_.empty() ? 3 : 2; }
 
     Harvest& harvest() { return harvest_; }
+    HarvestJournals& journals() { return journals_; }
     // What the display raises goes here.
     WindowEvents& events() { return events_; }
     FetchStats fetch_stats() const { return network_.stats(); }
+
+    // The cap on requests a second to the site (0: none), from --rate at
+    // first; a change holds for the requests that start afterwards. Any thread.
+    void set_pace(double requests_per_second) { network_.set_rate(requests_per_second); }
+    double pace() const { return network_.rate(); }
 
     // Receives every phase outcome, on the thread that ended the phase,
     // before the next phase starts. Set before the harvest starts.
     void set_observer(OutcomeObserver observer);
 
-    // For a closing window: every fetch ends at once and no worker takes a
-    // new item. The threads are joined by the destructor.
+    // For a closing window or an interrupted run: every fetch ends at once
+    // and no worker takes a new item. The threads are joined by the
+    // destructor.
     void shut_down();
 
 private:
+    PhaseActions actions();
+
     Network network_;
     SteadyClock clock_;
-    OutcomeObserver observer_;  // outlives the harvest's threads
+    std::string error_;
+    // These two outlive the harvest's threads, which call them.
+    OutcomeObserver observer_;
+    HarvestJournals journals_;
     Harvest harvest_;
     HarvestEvents events_;
 };

@@ -1,5 +1,6 @@
 #include "app/headless_run.h"
 
+#include <csignal>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -7,9 +8,12 @@
 #include <thread>
 
 #include "app/harvest_session.h"
+#include "app/interrupt_signals.h"
 #include "app/progress_printer.h"
+#include "app/record_keeping_setup.h"
 #include "app/run_setup.h"
 #include "export/atomic_file.h"
+#include "export/export_csv.h"
 #include "export/output_path.h"
 #include "harvest/headless_window.h"
 #include "text/code_page.h"
@@ -19,12 +23,15 @@ namespace lanyi {
 
 namespace {
 
-// The search texts and the check boxes, as the command line gives them; the
-// contact phase follows the search without a question.
-void apply_settings(const CommandLine& cmd, HarvestSettings& settings) {
-    settings.set_keyword(utf8_to_gbk(cmd.keyword));
-    settings.set_region(utf8_to_gbk(cmd.region));
-    settings.set_filter(utf8_to_gbk(cmd.filter));
+constexpr int kInterrupted = 5;
+
+// The search texts (the journal's when resuming) and the check boxes, as the
+// command line gives them; the contact phase follows the search without a
+// question.
+void apply_settings(const CommandLine& cmd, const SearchInputs& inputs, HarvestSettings& settings) {
+    settings.set_keyword(inputs.keyword);
+    settings.set_region(inputs.region);
+    settings.set_filter(inputs.filter);
     const RequiredFields& r = cmd.required;
     settings.set_required(ContactField::Contact, r.contact);
     settings.set_required(ContactField::Mobile, r.mobile);
@@ -67,22 +74,31 @@ void remove_older_file(const std::string& path) {
 }  // namespace
 
 int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress) {
+    // Before any thread starts, so that every thread leaves them pending.
+    InterruptSignals signals;
     // Not after an hour of fetching: the file is written at the very end.
     if (const OutputStatus output = check_output_path(cmd.out).status; !output.ok()) {
         std::fprintf(stderr, "lanyi-harvester: --out %s: %s\n", cmd.out.c_str(),
                      output_problem_message(output).c_str());
         return 2;
     }
+    RecordKeepingSetup records = set_up_record_keeping(cmd);
+    if (records.exit_status != 0) {
+        std::fprintf(stderr, "lanyi-harvester: %s\n", records.error.c_str());
+        return records.exit_status;
+    }
+    if (!records.warning.empty()) std::fprintf(stderr, "lanyi-harvester: %s\n", records.warning.c_str());
     HeadlessWindow window;
     HarvestSession session(cmd, window);
     if (!session.error().empty()) {
         std::fprintf(stderr, "lanyi-harvester: %s\n", session.error().c_str());
-        return 3;
+        return session.error_status();
     }
+    session.journals().keep(records.journal, records.resume);
     Harvest& harvest = session.harvest();
     window.set_events(&session.events());
     window.create();
-    apply_settings(cmd, harvest.settings);
+    apply_settings(cmd, records.inputs, harvest.settings);
     apply_boxes(cmd, window);
     // The only question asked with these settings is whether to export.
     window.set_question_policy([](const GbkText&, const GbkText&) { return true; });
@@ -101,6 +117,7 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     std::mutex done_mutex;
     std::condition_variable done_cv;
     bool done = false;
+    int interrupted = 0;
     window.click(Button::StartCompanies);
     std::thread waiter([&] {
         harvest.jobs.join_all();
@@ -112,12 +129,35 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
         std::unique_lock lock(done_mutex);
         while (!done_cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; })) {
             lock.unlock();
+            if (!interrupted && (interrupted = signals.received()) != 0) {
+                // Stopped first, so that no fetch the shut-down cuts short is
+                // recorded as a failure of the site.
+                window.click(Button::Stop);
+                session.shut_down();
+            }
             if (window.timer_period() > 0) window.tick_timer();
             printer.print(window);
             lock.lock();
         }
     }
     waiter.join();
+    session.journals().close();
+
+    std::lock_guard lock(outcomes.mutex);
+    const std::optional<PhaseOutcome>& exported = outcomes.exported;
+    // A signal that came once the harvest had run to its end changed nothing.
+    if (outcomes.contacts && outcomes.contacts->end == PhaseEnd::Completed) interrupted = 0;
+    // An interrupted harvest writes what it has (never an export cut short:
+    // the export had ended, or not begun, once the threads were joined).
+    bool partial_written = false;
+    if (interrupted && !exported && harvest.list().row_count() > 0) {
+        harvest.list().compact();
+        const OutputStatus written = write_csv_file(harvest.list(), cmd.out, cmd.format);
+        partial_written = written.ok();
+        if (!written.ok())
+            std::fprintf(stderr, "lanyi-harvester: could not write %s: %s\n", cmd.out.c_str(),
+                         output_problem_message(written).c_str());
+    }
     window.tick_timer();
     printer.print(window, true);
     printer.finish();
@@ -126,12 +166,10 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     const FetchStats fetched = session.fetch_stats();
     const auto print_fetch_line = [&] {
         out << "fetch: requests=" << fetched.requests << " failed=" << fetched.failed
-            << " retried=" << fetched.retried << "\n";
+            << " retried=" << fetched.retried << " throttled=" << fetched.throttled << "\n";
     };
 
-    std::lock_guard lock(outcomes.mutex);
-    const std::optional<PhaseOutcome>& exported = outcomes.exported;
-    if (!exported || (exported->end != PhaseEnd::Exported && exported->end != PhaseEnd::ExportFailed))
+    if (!partial_written && (!exported || (exported->end != PhaseEnd::Exported && exported->end != PhaseEnd::ExportFailed)))
         remove_older_file(cmd.out);
 
     // What a user would have read, one line a message.
@@ -144,16 +182,28 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     if (outcomes.search && outcomes.search->end == PhaseEnd::NoResults) return 1;
     if (outcomes.search && outcomes.search->end == PhaseEnd::Unreachable) return 4;
 
+    const HarvestCounters& counters = harvest.counters;
+    out << "harvest: failed_pages=" << counters.failed_pages.load()
+        << " failed_companies=" << counters.failed_companies.load() << " duplicates=" << counters.duplicates.load()
+        << " known=" << counters.known.load() << "\n";
     const HarvestFigures s = outcomes.search ? outcomes.search->figures : harvest.counters.figures();
     out << "search: pages=" << s.pages << " total=" << s.total << " processed=" << s.processed
         << " filtered=" << s.filtered << " valid=" << s.valid << "\n";
 
-    const int rows = exported && exported->end == PhaseEnd::Exported ? exported->rows : 0;
+    const int rows = exported && exported->end == PhaseEnd::Exported ? exported->rows
+                     : partial_written                                ? harvest.list().row_count()
+                                                                      : 0;
     const HarvestFigures c = outcomes.contacts ? outcomes.contacts->figures : HarvestFigures{};
     out << "contacts: total=" << c.total << " processed=" << c.processed << " filtered=" << c.filtered
         << " valid=" << c.valid << " rows=" << rows << "\n";
     if (const std::int64_t cut = harvest.list().cut_cells(); cut > 0)
         out << "cells: cut=" << cut << " limit=" << kMaxCellChars << "\n";
+    if (interrupted) {
+        out.flush();
+        std::fprintf(stderr, "lanyi-harvester: interrupted by %s; --resume goes on\n",
+                     interrupted == SIGINT ? "SIGINT" : "SIGTERM");
+        return kInterrupted;
+    }
     if (exported && exported->end == PhaseEnd::ExportFailed) {
         out.flush();
         std::fprintf(stderr, "could not write %s: %s\n", cmd.out.c_str(), exported->reason.c_str());

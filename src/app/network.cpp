@@ -14,6 +14,12 @@ SiteHosts site_hosts(const SiteConfig& site) {
     return hosts;
 }
 
+PaceSettings pace_settings(const CommandLine& cmd) {
+    PaceSettings settings;
+    settings.requests_per_second = cmd.rate.value_or(0);
+    return settings;
+}
+
 }  // namespace
 
 Network::Network(const CommandLine& cmd) : http_(site_hosts(site_config(cmd))) {
@@ -26,22 +32,24 @@ Network::Network(const CommandLine& cmd) : http_(site_hosts(site_config(cmd))) {
     } else if (!cmd.proxy.empty()) {
         http_.set_default_proxy(cmd.proxy);
     }
+    PageFetcher& inner = demo_pages_ ? static_cast<PageFetcher&>(*demo_pages_) : http_;
+    paced_ = std::make_unique<PacedFetcher>(inner, clock_, pace_settings(cmd));
 }
 
 // The fetcher goes first (members are destroyed in reverse order), closing
 // its kept connections, so the demo site stops without waiting for them.
 Network::~Network() { abort(); }
 
-PageFetcher& Network::fetcher() {
-    if (demo_pages_) return *demo_pages_;
-    return http_;
-}
-
-FetchStats Network::stats() const { return demo_pages_ ? demo_pages_->stats() : http_.stats(); }
-
 void Network::abort() {
+    if (paced_) paced_->abort();
     http_.abort();
     if (demo_pages_) demo_pages_->abort();
+}
+
+FetchStats Network::stats() const {
+    FetchStats stats = demo_pages_ ? demo_pages_->stats() : http_.stats();
+    stats.throttled = paced_->throttled();
+    return stats;
 }
 
 }  // namespace lanyi

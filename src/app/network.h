@@ -13,6 +13,7 @@
 #include "app/demo_server.h"
 #include "demo/demo_fetcher.h"
 #include "fetch/http_fetcher.h"
+#include "fetch/paced_fetcher.h"
 
 namespace lanyi {
 
@@ -21,17 +22,23 @@ public:
     explicit Network(const CommandLine& cmd);
     ~Network();
 
-    // What the harvest fetches through.
-    PageFetcher& fetcher();
+    // What the harvest fetches through: the pace over the HTTP fetcher or
+    // the in-process demo pages.
+    PageFetcher& fetcher() { return *paced_; }
     FetchStats stats() const;
     // Empty when set up; otherwise why the demo site could not start.
     const std::string& error() const { return error_; }
     void abort();
+    // The cap on requests a second (0: none), changed while the program runs.
+    void set_rate(double requests_per_second) { paced_->set_requests_per_second(requests_per_second); }
+    double rate() const { return paced_->requests_per_second(); }
 
 private:
     std::unique_ptr<DemoServer> demo_server_;
     std::unique_ptr<DemoPageFetcher> demo_pages_;
     HttpFetcher http_;
+    SteadyPaceClock clock_;
+    std::unique_ptr<PacedFetcher> paced_;  // over demo_pages_ or http_
     std::string error_;
 };
 

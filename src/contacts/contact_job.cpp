@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "contacts/extract_contacts.h"
+#include "fetch/reply_headers.h"
 #include "harvest/harvest_control.h"
 #include "harvest/phase_stamp.h"
 #include "harvest/status_texts.h"
@@ -67,6 +68,7 @@ void start_contact_collection(Harvest& harvest) {
     harvest.counters.valid.store(0);
     harvest.state.store(HarvestState::Running);
     harvest.counters.filtered.store(0);
+    harvest.counters.failed_companies.store(0);
     harvest.counters.total.store(rows);
     window.set_status_part(StatusPart::Elapsed, starting_text());
 
@@ -83,13 +85,34 @@ void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a) 
     // A filled row is skipped, and so is one that is gone: neither is counted.
     if (list.index_of(entry.row) < 0 || !list.get_cell(entry.row, kColContact).empty()) return;
 
+    const HarvestRecordKeeping keeping = harvest.record_keeping();
+    if (keeping.resume) {
+        const auto done = keeping.resume->companies_done.find(entry.id.str());
+        if (done != keeping.resume->companies_done.end()) {
+            apply_contact_result(harvest, done->second.result, entry.row);
+            if (done->second.failed) harvest.counters.failed_companies.fetch_add(1);
+            harvest.counters.processed.fetch_add(1);
+            refresh_status(harvest);
+            return;
+        }
+    }
+
     GbkText page;
+    std::string failure;
     if (is_valid_company_id(entry.id)) {
         FetchRequest request;
         request.url = company_page_url(harvest.site, entry.id);
-        page = bytes_to_gbk(fetch_page(harvest.fetcher, request).body);
+        request.want_raw_headers = true;
+        const FetchResult result = fetch_page(harvest.fetcher, request);
+        failure = fetch_failure(result);
+        page = bytes_to_gbk(result.body);
     }
-    extract_contacts(harvest, page, entry.row);
+    const ContactResult result = extract_contacts(harvest, page, entry.row);
+    if (!failure.empty()) harvest.counters.failed_companies.fetch_add(1);
+    // Recorded only while the phase runs: a fetch a Stop cut short is not a
+    // failure of the site, and a resumed harvest fetches it again.
+    if (keeping.recorder && !entry.id.empty() && harvest.state.load() == HarvestState::Running)
+        keeping.recorder->company_done(entry.id, result, GbkText(failure));
     harvest.counters.processed.fetch_add(1);
     refresh_status(harvest);
     item_timer_check(harvest);

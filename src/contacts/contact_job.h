@@ -40,7 +40,10 @@ bool is_valid_company_id(const GbkText& id);
 void start_contact_collection(Harvest& harvest);
 
 // The job for 1-based row number a of the table. A row whose contact is
-// already filled is skipped and not counted.
+// already filled is skipped and not counted. A company the harvest resumes
+// from gets its recorded result without a fetch; any other goes to the
+// harvest's recorder, with why its page failed when the fetch gave none or an
+// HTTP error.
 void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a);
 
 // Opens the company page of the row at that index in the browser; nothing

@@ -104,25 +104,33 @@ bool clear_row(ResultList& list, RowKey row) {
     return list.set_cells(row, 0, std::vector<GbkText>(kColumnCount));
 }
 
-void extract_contacts(Harvest& harvest, const GbkText& page, RowKey row) {
+ContactResult extract_contacts(Harvest& harvest, const GbkText& page, RowKey row) {
     const HarvestSettings& settings = harvest.settings;
     ContactFields f = extract_fields(page);
     const bool swap = settings.swap_numbers.load();
     const bool strong = settings.strong_mobile.load();
     apply_number_rules(f, swap, strong);
 
-    if (missing_required_field(f, settings)) {
+    ContactResult result;
+    if (!missing_required_field(f, settings)) {
+        result.valid = true;
+        std::array<GbkText, kContactCells> columns = std::move(f).columns();
+        for (int i = 0; i < kContactCells; ++i) {
+            result.cells[i] = without_crlf(columns[i]);
+            columns[i] = GbkText();
+        }
+    }
+    apply_contact_result(harvest, result, row);
+    return result;
+}
+
+void apply_contact_result(Harvest& harvest, const ContactResult& result, RowKey row) {
+    if (!result.valid) {
         clear_row(harvest.list(), row);
         harvest.counters.filtered.fetch_add(1);
         return;
     }
-    std::vector<GbkText> cells;
-    cells.reserve(7);
-    for (GbkText& value : std::move(f).columns()) {
-        cells.push_back(without_crlf(value));
-        value = GbkText();
-    }
-    harvest.list().set_cells(row, kColContact, cells);
+    harvest.list().set_cells(row, kColContact, std::vector<GbkText>(result.cells.begin(), result.cells.end()));
     harvest.counters.valid.fetch_add(1);
 }
 

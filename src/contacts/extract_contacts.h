@@ -51,7 +51,10 @@ std::optional<ContactField> missing_required_field(const ContactFields& fields,
 bool clear_row(ResultList& list, RowKey row);
 
 // Fills columns 3-9 of the row (CR LF pairs removed) and counts it valid, or
-// clears it and counts it filtered.
-void extract_contacts(Harvest& harvest, const GbkText& page, RowKey row);
+// clears it and counts it filtered; returns which, with the cells written.
+ContactResult extract_contacts(Harvest& harvest, const GbkText& page, RowKey row);
+
+// Writes a result as extract_contacts does, counting it the same way.
+void apply_contact_result(Harvest& harvest, const ContactResult& result, RowKey row);
 
 }  // namespace lanyi

@@ -46,6 +46,7 @@ DemoFault demo_fault_for(const DemoSiteOptions& options, std::string_view method
         {options.faults.bad_gbk, DemoFault::BadGbk},        {options.faults.huge_body, DemoFault::HugeBody},
         {options.faults.off_site_redirect, DemoFault::OffSiteRedirect},
         {options.faults.block_flood, DemoFault::BlockFlood}, {options.faults.long_address, DemoFault::LongAddress},
+        {options.faults.throttle, DemoFault::Throttle},
     };
     for (const auto& [rate, fault] : order)
         if (r.unit() < rate) return fault;

@@ -24,11 +24,12 @@ struct DemoFaultRates {
     // Hostile pages of about hostile_bytes, within the harvester's body cap:
     double block_flood = 0;   // a run of block separators "成立时间" at a line start
     double long_address = 0;  // a run of "长" before a company page's address
+    double throttle = 0;      // HTTP 429 with "Retry-After: retry_after_s"
 };
 
 enum class DemoFault {
     None, Stall, Reset, ServerError, Truncate, BigHeader, ZeroByte, BadGbk, HugeBody, OffSiteRedirect,
-    BlockFlood, LongAddress
+    BlockFlood, LongAddress, Throttle
 };
 
 struct DemoSiteOptions {
@@ -48,6 +49,10 @@ struct DemoSiteOptions {
     // New 40-byte cookies each company page sets for every host under its
     // parent domain (the shop domain), as a hostile site might.
     int shop_cookies = 0;
+    int retry_after_s = 1;  // what a throttled answer asks to wait
+    // Each result page after the first lists this many of the previous
+    // page's last companies again (see demo_first_answer).
+    int repeated_listings = 0;
 };
 
 // The fault a request draws: the same for the same seed, method, host and

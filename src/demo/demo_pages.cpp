@@ -100,9 +100,11 @@ void add_head(std::string& out, const std::string& title) {
 }  // namespace
 
 std::string demo_first_answer(const DemoDirectory& directory, const GbkText& keyword, const GbkText& region,
-                              int p) {
+                              int p, int repeated) {
     const Pieces& s = pieces();
     std::vector<DemoCompany> companies = directory.page(keyword, region, p);
+    std::vector<DemoCompany> again = directory.page(keyword, region, p - 1);
+    const std::size_t shown_again = std::min(again.size(), static_cast<std::size_t>(std::max(repeated, 0)));
     std::string out;
     add_head(out, s.list_title);
     out += s.total_open;
@@ -112,6 +114,7 @@ std::string demo_first_answer(const DemoDirectory& directory, const GbkText& key
     out += std::to_string(directory.company_count());
     out += s.found_close;
     out += s.fragment_open;
+    add_blocks(out, again, again.size() - shown_again, again.size(), directory.seed());
     add_blocks(out, companies, 0, DemoDirectory::kInFirstAnswer, directory.seed());
     out += s.fragment_close;
     out += s.footer;

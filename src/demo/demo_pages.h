@@ -17,9 +17,11 @@
 namespace lanyi {
 
 // The first answer of result page p: totals, then the fragment between the
-// two fragment markers holding the first companies of the page.
+// two fragment markers holding the first companies of the page; before them,
+// the last `repeated` companies of page p - 1 again, as a listing that moved
+// on while it was paged shows them.
 std::string demo_first_answer(const DemoDirectory& directory, const GbkText& keyword, const GbkText& region,
-                              int p);
+                              int p, int repeated = 0);
 // The second answer ("&af=3") of result page p: the rest of the page's companies.
 std::string demo_second_answer(const DemoDirectory& directory, const GbkText& keyword,
                                const GbkText& region, int p);

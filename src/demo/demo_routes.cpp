@@ -79,7 +79,7 @@ std::optional<std::string> demo_query_value(std::string_view query, std::string_
     return std::nullopt;
 }
 
-DemoAnswer demo_answer(const DemoDirectory& directory, const DemoTarget& target) {
+DemoAnswer demo_answer(const DemoDirectory& directory, const DemoTarget& target, int repeated) {
     if (target.path == "/shop/company.html") {
         GbkText id(target.host.substr(0, target.host.find('.')));
         if (!directory.is_company_id(id)) return {404, demo_not_found_page()};
@@ -100,7 +100,7 @@ DemoAnswer demo_answer(const DemoDirectory& directory, const DemoTarget& target)
     int p = number < 0 || number > DemoDirectory::kMaxCompanies ? 0 : static_cast<int>(number);
     if (demo_query_value(target.query, "af") == std::optional<std::string>("3"))
         return {200, demo_second_answer(directory, key, place, p)};
-    return {200, demo_first_answer(directory, key, place, p)};
+    return {200, demo_first_answer(directory, key, place, p, repeated)};
 }
 
 }  // namespace lanyi

@@ -28,6 +28,7 @@ struct DemoAnswer {
     std::string body;  // GBK
 };
 
-DemoAnswer demo_answer(const DemoDirectory& directory, const DemoTarget& target);
+// `repeated`: see demo_first_answer.
+DemoAnswer demo_answer(const DemoDirectory& directory, const DemoTarget& target, int repeated = 0);
 
 }  // namespace lanyi

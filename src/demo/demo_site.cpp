@@ -138,6 +138,10 @@ public:
         std::lock_guard lock(mutex_);
         return {recent_.begin(), recent_.end()};
     }
+    std::map<std::string, int> counts() const {
+        std::lock_guard lock(mutex_);
+        return {counts_.begin(), counts_.end()};
+    }
 
 private:
     void handle(const httplib::Request& request, httplib::Response& response, std::int64_t body_bytes);
@@ -159,6 +163,7 @@ private:
 
     mutable std::mutex mutex_;
     std::deque<DemoSeenRequest> recent_;
+    std::unordered_map<std::string, int> counts_;
     // Attempts so far of each request that drew a fault.
     std::unordered_map<std::string, int> attempts_;
 };
@@ -251,7 +256,9 @@ void DemoSite::Server::remember(const httplib::Request& request, const DemoTarge
                                 std::int64_t body_bytes) {
     DemoSeenRequest seen{request.method, target.host, request.target, {}, body_bytes};
     for (const auto& [name, value] : request.headers) seen.headers.emplace_back(name, value);
+    std::string counted = request.method + ' ' + target.host + ' ' + demo_origin_form(request.target);
     std::lock_guard lock(mutex_);
+    ++counts_[std::move(counted)];
     recent_.push_back(std::move(seen));
     if (recent_.size() > kRecentRequests) recent_.pop_front();
 }
@@ -308,7 +315,7 @@ void DemoSite::Server::handle(const httplib::Request& request, httplib::Response
     std::uint64_t key = demo_request_key(options, target.host, request.target);
 
     DemoAnswer answer = fault == DemoFault::ServerError ? DemoAnswer{500, demo_error_page()}
-                                                        : demo_answer(site_.directory_, target);
+                                                        : demo_answer(site_.directory_, target, options.repeated_listings);
     pause_until(due);
 
     if (fault == DemoFault::Stall) {
@@ -320,6 +327,11 @@ void DemoSite::Server::handle(const httplib::Request& request, httplib::Response
             reset_connection(socket);
             return;
         }
+    } else if (fault == DemoFault::Throttle) {
+        response.status = 429;
+        response.set_header("Retry-After", std::to_string(options.retry_after_s));
+        response.set_content("too many requests", "text/plain");
+        return;
     } else if (fault == DemoFault::OffSiteRedirect) {
         response.status = 302;
         response.set_header("Location", "http://127.0.0.1:" + std::to_string(port_) + "/elsewhere");
@@ -405,6 +417,10 @@ std::int64_t DemoSite::huge_body_bytes_sent() const { return huge_bytes_sent_.lo
 
 std::vector<DemoSeenRequest> DemoSite::recent_requests() const {
     return server_ ? server_->recent() : std::vector<DemoSeenRequest>{};
+}
+
+std::map<std::string, int> DemoSite::request_counts() const {
+    return server_ ? server_->counts() : std::map<std::string, int>{};
 }
 
 }  // namespace lanyi

@@ -33,6 +33,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +75,9 @@ public:
     std::int64_t huge_body_bytes_sent() const;
     // The most recent requests (up to 256), oldest first.
     std::vector<DemoSeenRequest> recent_requests() const;
+    // Every request so far, as "METHOD host /path?query", with how many
+    // times it came.
+    std::map<std::string, int> request_counts() const;
 
     const DemoDirectory& directory() const { return directory_; }
     const DemoSiteOptions& options() const { return options_; }

@@ -19,7 +19,9 @@ bool is_phone_number(std::string_view v) {
     return true;
 }
 
-bool runs_as_formula(std::string_view v) {
+}  // namespace
+
+bool csv_cell_runs_as_formula(std::string_view v) {
     if (v.empty()) return false;
     switch (v.front()) {
         case '=':
@@ -35,6 +37,8 @@ bool runs_as_formula(std::string_view v) {
     }
 }
 
+namespace {
+
 // GBK trail bytes are 0x40 or above, so these bytes only ever stand for
 // themselves. (A plain loop: find_first_of asks memchr about every byte.)
 bool needs_quotes(std::string_view v) {
@@ -45,7 +49,7 @@ bool needs_quotes(std::string_view v) {
 
 // Appends one cell as csv_cell() writes it, without a copy of its own.
 void append_cell(std::string& out, std::string_view v) {
-    const bool formula = runs_as_formula(v);
+    const bool formula = csv_cell_runs_as_formula(v);
     if (!needs_quotes(v)) {
         if (formula) out += '\'';
         out += v;

@@ -19,6 +19,9 @@ namespace lanyi {
 // doubled. Anything else is written as it is.
 GbkText csv_cell(const GbkText& cell);
 
+// Whether csv_cell guards the cell with a leading apostrophe.
+bool csv_cell_runs_as_formula(std::string_view cell);
+
 // The whole file's text; empty when the list has no rows.
 GbkText build_csv_text(const ResultList& list);
 

@@ -16,10 +16,9 @@
 #include <utility>
 #include <vector>
 
-namespace lanyi {
+#include "text/crc32.h"
 
-// The CRC-32 of zip and PNG, continued from `crc` (0 to start).
-std::uint32_t crc32(std::string_view bytes, std::uint32_t crc = 0);
+namespace lanyi {
 
 class StoredZipWriter {
 public:

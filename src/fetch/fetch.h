@@ -42,6 +42,7 @@ struct FetchStats {
     std::int64_t failed = 0;    // calls that gave the empty body: transport error, bad verb,
                                 // a redirect off the site, time-out, abort, or no network thread
     std::int64_t retried = 0;   // requests sent again after a transport failure
+    std::int64_t throttled = 0; // held back by the site's pace (see PacedFetcher)
 };
 
 // Anything that can answer a FetchRequest. The harvest phases hold one by

@@ -37,4 +37,14 @@ void Harvest::set_inputs(SearchInputs inputs) {
     inputs_ = std::move(inputs);
 }
 
+HarvestRecordKeeping Harvest::record_keeping() const {
+    std::lock_guard lock(mutex_);
+    return record_keeping_;
+}
+
+void Harvest::set_record_keeping(HarvestRecordKeeping keeping) {
+    std::lock_guard lock(mutex_);
+    record_keeping_ = std::move(keeping);
+}
+
 }  // namespace lanyi

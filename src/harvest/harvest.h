@@ -14,11 +14,15 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_set>
 
 #include "engine/distributor.h"
 #include "fetch/fetch.h"
 #include "harvest/clock.h"
+#include "harvest/harvest_record.h"
 #include "harvest/harvest_settings.h"
 #include "harvest/phase_outcome.h"
 #include "harvest/result_list.h"
@@ -34,6 +38,10 @@ struct SiteConfig {
 };
 
 struct HarvestCounters {
+    // What a harvest left out or could not get, for the headless "harvest:"
+    // line: set to 0 when a search starts (failed_companies when the contact
+    // phase starts), never reset by a resumed page or company.
+    std::atomic<std::int32_t> duplicates{0}, known{0}, failed_pages{0}, failed_companies{0};
     std::atomic<std::int32_t> pages{0};
     std::atomic<std::int32_t> total{0};
     std::atomic<std::int32_t> processed{0};
@@ -41,6 +49,15 @@ struct HarvestCounters {
     std::atomic<std::int32_t> valid{0};
 
     HarvestFigures figures() const;
+};
+
+// What a harvest keeps a record of, where it starts from, and the companies
+// it leaves out; all optional. Set before a harvest starts, read by the
+// phases as they go (harvest_record.h).
+struct HarvestRecordKeeping {
+    std::shared_ptr<HarvestRecorder> recorder;
+    std::shared_ptr<const ResumePoint> resume;
+    std::shared_ptr<const std::unordered_set<std::string>> known_ids;
 };
 
 // keyword, filter word, region as captured when a company search starts.
@@ -98,9 +115,13 @@ public:
     SearchInputs inputs() const;
     void set_inputs(SearchInputs inputs);
 
+    HarvestRecordKeeping record_keeping() const;
+    void set_record_keeping(HarvestRecordKeeping keeping);
+
 private:
     mutable std::mutex mutex_;
     SearchInputs inputs_;
+    HarvestRecordKeeping record_keeping_;
     ResultList list_;
 
 public:

@@ -34,8 +34,18 @@ int ResultList::append_row() {
     return static_cast<int>(rows_.size()) - 1;
 }
 
+int ResultList::append_new_company(const GbkText& id, const GbkText& name) {
+    std::lock_guard lock(mutex_);
+    if (!gbk_is_blank(id) && !listed_ids_.insert(id.str()).second) return 0;
+    return append_company_locked(id, name);
+}
+
 int ResultList::append_company(const GbkText& id, const GbkText& name) {
     std::lock_guard lock(mutex_);
+    return append_company_locked(id, name);
+}
+
+int ResultList::append_company_locked(const GbkText& id, const GbkText& name) {
     Row& row = rows_.emplace_back(Row{next_key_++, {}});
     const int count = static_cast<int>(rows_.size());
     row.cells[kColNumber] = int_to_gbk(count);
@@ -103,6 +113,7 @@ void ResultList::delete_row(int row) {
 void ResultList::delete_all_rows() {
     std::lock_guard lock(mutex_);
     rows_.clear();
+    listed_ids_.clear();
     numbers_off_ = false;
     touch();
 }

@@ -19,6 +19,8 @@
 #include <functional>
 #include <mutex>
 #include <span>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -54,6 +56,11 @@ public:
     // Appends a row holding id and name and writes the row count right after
     // the append into column 0, all under the one lock; returns that count.
     int append_company(const GbkText& id, const GbkText& name);
+    // The same for a company listed once per harvest: 0, and no row, when a
+    // row with this id was appended since the list was last emptied (even
+    // when that row was cleared or deleted since). A blank id is never a
+    // repeat.
+    int append_new_company(const GbkText& id, const GbkText& name);
     void set_cell(int row, int column, const GbkText& text);   // no such cell: nothing
     GbkText get_cell(int row, int column) const;               // no such cell: empty
     std::vector<GbkText> row_cells(int row) const;            // empty when no such row
@@ -105,6 +112,7 @@ private:
         GbkText cells[kColumnCount];
     };
     int index_of_locked(RowKey key) const;
+    int append_company_locked(const GbkText& id, const GbkText& name);
     // Writes `text` into `cell`, cut to kMaxCellChars.
     void store(GbkText& cell, const GbkText& text);
     void touch() { version_.fetch_add(1, std::memory_order_acq_rel); }
@@ -118,6 +126,8 @@ private:
     // order (append_company keeps it in step; compact() sets it right).
     bool numbers_off_ = false;
     RowKey next_key_ = 1;
+    // The ids append_new_company took since the list was last emptied.
+    std::unordered_set<std::string> listed_ids_;
     std::atomic<std::uint64_t> version_{0};
     std::atomic<std::int64_t> cut_cells_{0};
 };

@@ -8,6 +8,8 @@
 #include "app/program.h"
 #include "app/run_setup.h"
 #include "qt/chinese_qt_texts.h"
+#include "qt/list_menu.h"
+#include "qt/main_window.h"
 #include "qt/qt_window.h"
 
 namespace lanyi {
@@ -22,7 +24,7 @@ int run_qt_window(const CommandLine& cmd, int argc, char** argv) {
     HarvestSession session(cmd, window);
     if (!session.error().empty()) {
         std::fprintf(stderr, "lanyi-harvester: %s\n", session.error().c_str());
-        return 3;
+        return session.error_status();
     }
     window.show_list(session.harvest().list());
     window.set_events(&session.events());
@@ -32,6 +34,10 @@ int run_qt_window(const CommandLine& cmd, int argc, char** argv) {
         session.shut_down();
         app.quit();
     });
+    add_list_menu(*window.widget()->list_view(),
+                  {.retry_failed = [&session] { session.journals().retry_failed(); },
+                   .pace = [&session] { return session.pace(); },
+                   .set_pace = [&session](double rate) { session.set_pace(rate); }});
     window.show();
     apply_boxes(cmd, window);
     const int status = app.exec();

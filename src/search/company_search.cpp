@@ -68,6 +68,8 @@ void start_company_search(Harvest& harvest) {
     counters.total.store(0);
     counters.pages.store(0);
     counters.valid.store(0);  // filtered goes on from the last harvest
+    for (auto* count : {&counters.duplicates, &counters.known, &counters.failed_pages, &counters.failed_companies})
+        count->store(0);
     window.set_status_part(StatusPart::Elapsed, starting_text());
     const PhaseStamp stamp = begin_phase(harvest, Phase::CompanySearch);
     harvest.jobs.start_thread([&harvest, stamp] { run_company_search(harvest, stamp); });
@@ -80,10 +82,17 @@ void run_company_search(Harvest& harvest, const PhaseStamp& stamp) {
     static const GbkText total_end = gbk("条");
 
     const SearchInputs inputs = harvest.inputs();
-    FetchRequest request;
-    request.url = search_url(harvest.site, inputs.keyword, inputs.region);
-    request.timeout_seconds = harvest.settings.timeout_seconds.load();
-    const FetchResult answer = fetch_page(harvest.fetcher, request);
+    const HarvestRecordKeeping keeping = harvest.record_keeping();
+    // A resumed search has its totals already; the query is not sent again.
+    const bool resumed = keeping.resume && keeping.resume->keyword == inputs.keyword &&
+                         keeping.resume->region == inputs.region && keeping.resume->filter == inputs.filter;
+    FetchResult answer;
+    if (!resumed) {
+        FetchRequest request;
+        request.url = search_url(harvest.site, inputs.keyword, inputs.region);
+        request.timeout_seconds = harvest.settings.timeout_seconds.load();
+        answer = fetch_page(harvest.fetcher, request);
+    }
     const GbkText page = bytes_to_gbk(answer.body);
 
     // Stopped while the query was out: the harvest stays stopped. Stopped and
@@ -96,7 +105,7 @@ void run_company_search(Harvest& harvest, const PhaseStamp& stamp) {
 
     // No answer is not an empty search: the user learns that the site could
     // not be reached, and why.
-    if (page.empty()) {
+    if (!resumed && page.empty()) {
         static const GbkText unreachable = gbk("无法访问采集网站");
         static const GbkText caption = gbk("结果");
         static const GbkText line_break("\r\n");
@@ -108,8 +117,8 @@ void run_company_search(Harvest& harvest, const PhaseStamp& stamp) {
         return;
     }
 
-    std::int32_t pages = total_from(page, pages_start, pages_end);
-    const std::int32_t total = total_from(page, total_start, total_end);
+    std::int32_t pages = resumed ? keeping.resume->pages : total_from(page, pages_start, pages_end);
+    const std::int32_t total = resumed ? keeping.resume->total : total_from(page, total_start, total_end);
     harvest.counters.pages.store(pages);
     harvest.counters.total.store(total);
     refresh_status(harvest);
@@ -124,6 +133,8 @@ void run_company_search(Harvest& harvest, const PhaseStamp& stamp) {
     }
     pages = std::clamp(pages, 1, kMaxResultPages);
     harvest.counters.pages.store(pages);
+    if (resumed) replay_done_pages(harvest, *keeping.resume);
+    else if (keeping.recorder) keeping.recorder->searched(inputs.keyword, inputs.region, inputs.filter, pages, total);
     const std::int32_t workers = std::min(worker_count(harvest), pages);
     distribute_result_pages(harvest, pages, workers, stamp);
 }

@@ -32,13 +32,16 @@ GbkText result_page_url(const SiteConfig& site, const GbkText& keyword, const Gb
 // a phase run and starts run_company_search on its own thread.
 void start_company_search(Harvest& harvest);
 
-// The first query of the run `stamp`: totals into the counters, then the
-// result pages to the workers. When the search found nothing: the end of the
-// harvest, the NoResults outcome and the message "没有采集结果". When the
-// query got no answer at all: the end of the harvest, the Unreachable outcome
-// with the fetch's reason and the message "无法访问采集网站" with it. A
-// harvest stopped while the query was out stays stopped and distributes
-// nothing; a run that a newer one replaced meanwhile just ends.
+// The first query of the run `stamp`: totals into the counters (and to the
+// harvest's recorder), then the result pages to the workers. A harvest
+// resumed for the same inputs sends no query: it takes its totals from the
+// resume point, and lists the pages it holds again before the rest go out.
+// When the search found nothing: the end of the harvest, the NoResults
+// outcome and the message "没有采集结果". When the query got no answer at
+// all: the end of the harvest, the Unreachable outcome with the fetch's
+// reason and the message "无法访问采集网站" with it. A harvest stopped while
+// the query was out stays stopped and distributes nothing; a run that a newer
+// one replaced meanwhile just ends.
 void run_company_search(Harvest& harvest, const PhaseStamp& stamp);
 
 }  // namespace lanyi

@@ -1,5 +1,8 @@
 #include "search/result_pages.h"
 
+#include <algorithm>
+
+#include "fetch/reply_headers.h"
 #include "harvest/harvest_control.h"
 #include "search/company_search.h"
 #include "text/extract.h"
@@ -9,11 +12,23 @@ namespace lanyi {
 
 namespace {
 
-GbkText fetch_text(Harvest& harvest, const GbkText& url) {
+// The page's text; `failure` says why there was none (kept when already set).
+GbkText fetch_text(Harvest& harvest, const GbkText& url, std::string& failure) {
     FetchRequest request;
     request.url = url;
     request.timeout_seconds = harvest.settings.timeout_seconds.load();
-    return bytes_to_gbk(fetch_page(harvest.fetcher, request).body);
+    request.want_raw_headers = true;
+    FetchResult result = fetch_page(harvest.fetcher, request);
+    if (failure.empty()) failure = fetch_failure(result);
+    return bytes_to_gbk(result.body);
+}
+
+void add_tally(HarvestCounters& counters, const PageTally& counts) {
+    counters.processed.fetch_add(counts.processed);
+    counters.filtered.fetch_add(counts.filtered);
+    counters.valid.fetch_add(counts.valid);
+    counters.duplicates.fetch_add(counts.duplicates);
+    counters.known.fetch_add(counts.known);
 }
 
 void end_company_search(Harvest& harvest, const PhaseStamp& stamp) {
@@ -26,36 +41,73 @@ void end_company_search(Harvest& harvest, const PhaseStamp& stamp) {
 void result_page_job(Harvest& harvest, std::int32_t page) {
     static const GbkText fragment_start = gbk("发发在线");
     static const GbkText fragment_end = gbk("来澜驿做生意");
+    const HarvestRecordKeeping keeping = harvest.record_keeping();
+    // A page the record already holds was replayed before the pages went out.
+    if (keeping.resume && keeping.resume->pages_done.count(page)) return;
     const SearchInputs inputs = harvest.inputs();
     const SiteConfig& site = harvest.site;
 
+    std::string failure;
     // The first answer is dropped once its fragment is cut: each answer may
     // hold up to the body cap.
     const GbkText fragment = text_between(
-        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, false)),
+        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, false), failure),
         fragment_start, fragment_end);
     const GbkText second =
-        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, true));
+        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, true), failure);
 
     harvest.window.set_clipboard(fragment);
     item_timer_check(harvest);
-    harvest_company_blocks(harvest, fragment + second);
+    std::vector<ListedCompany> listed;
+    const PageTally tally = harvest_company_blocks(harvest, fragment + second, &listed);
+    if (!failure.empty()) harvest.counters.failed_pages.fetch_add(1);
+    // A page that ends after a Stop is not recorded: its fetches may have
+    // been cut short by the Stop, and a resumed harvest fetches it again.
+    if (keeping.recorder && harvest.state.load() == HarvestState::Running)
+        keeping.recorder->page_done(page, listed, tally, GbkText(failure));
 }
 
-void harvest_company_blocks(Harvest& harvest, const GbkText& page) {
+PageTally harvest_company_blocks(Harvest& harvest, const GbkText& page, std::vector<ListedCompany>* listed) {
     HarvestCounters& counters = harvest.counters;
+    const auto known = harvest.record_keeping().known_ids;
+    PageTally tally;
     bool any_block = false;
     const PageCounts counts = visit_company_blocks(page, harvest.inputs().filter, [&](const CompanyBlock& block) {
         any_block = true;
         if (block.named) counters.processed.fetch_add(1);
         if (block.filtered) counters.filtered.fetch_add(1);
         if (block.has_row()) {
-            counters.valid.fetch_add(1);
-            harvest.list().append_company(GbkText(block.id), GbkText(block.name));
+            if (known && known->count(std::string(block.id))) {
+                counters.known.fetch_add(1);
+                ++tally.known;
+            } else if (harvest.list().append_new_company(GbkText(block.id), GbkText(block.name)) == 0) {
+                counters.duplicates.fetch_add(1);
+                ++tally.duplicates;
+            } else {
+                counters.valid.fetch_add(1);
+                ++tally.valid;
+                if (listed) listed->push_back({GbkText(block.id), GbkText(block.name)});
+            }
         }
         refresh_status(harvest);
     });
     if (!any_block) counters.processed.fetch_add(counts.processed);
+    tally.processed = counts.processed;
+    tally.filtered = counts.filtered;
+    return tally;
+}
+
+void replay_done_pages(Harvest& harvest, const ResumePoint& resume) {
+    std::vector<std::int32_t> pages;
+    for (const auto& [page, done] : resume.pages_done) pages.push_back(page);
+    std::sort(pages.begin(), pages.end());
+    for (std::int32_t page : pages) {
+        const DonePage& done = resume.pages_done.at(page);
+        for (const ListedCompany& company : done.listed) harvest.list().append_new_company(company.id, company.name);
+        add_tally(harvest.counters, done.tally);
+        if (done.failed) harvest.counters.failed_pages.fetch_add(1);
+    }
+    refresh_status(harvest);
 }
 
 void distribute_result_pages(Harvest& harvest, std::int32_t pages, std::int32_t workers,

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "harvest/harvest.h"
 #include "harvest/phase_stamp.h"
@@ -19,12 +20,22 @@ namespace lanyi {
 
 // Page p: the fragment between "发发在线" and "来澜驿做生意" of the first answer,
 // joined with the whole second answer, goes to harvest_company_blocks; the
-// fragment also goes to the clipboard.
+// fragment also goes to the clipboard. The page goes to the harvest's
+// recorder, with why it failed when a fetch gave no page or an HTTP error. A
+// page the harvest resumes from is skipped (see replay_done_pages).
 void result_page_job(Harvest& harvest, std::int32_t page);
 
 // Appends a row (number, id, name) for every kept company and moves the
-// counters block by block, refreshing the status after each block.
-void harvest_company_blocks(Harvest& harvest, const GbkText& page);
+// counters block by block, refreshing the status after each block. A company
+// of the harvest's known ids, or one already listed, gets no row and counts
+// as known or duplicate. Returns what the page added to the counters, and
+// appends the companies that got a row to `listed` when given.
+PageTally harvest_company_blocks(Harvest& harvest, const GbkText& page,
+                                  std::vector<ListedCompany>* listed = nullptr);
+
+// Lists the companies of every page a resumed harvest already holds, in page
+// order, and adds what those pages added to the counters.
+void replay_done_pages(Harvest& harvest, const ResumePoint& resume);
 
 // Hands pages 1..pages to `workers` workers running result_page_job, with the
 // end-of-phase handling of the run `stamp` on the last one.

@@ -85,6 +85,26 @@ TEST(CommandLine, DefaultsAndModes) {
     EXPECT_EQ(utf8.command->format, ExportFormat::CsvUtf8);
 }
 
+TEST(CommandLine, PaceKnownListsAndJournal) {
+    const auto parsed = parse_command_line(
+        split_args("--headless --keyword k --region r --out x.csv --rate 0.5 --known a.csv --known b.csv"));
+    ASSERT_TRUE(parsed.command) << parsed.error;
+    EXPECT_EQ(parsed.command->rate, 0.5);
+    EXPECT_EQ(parsed.command->known, (std::vector<std::string>{"a.csv", "b.csv"}));
+    EXPECT_FALSE(parsed.command->resume || parsed.command->retry_failed);
+
+    // The inputs of a harvest that goes on come from its journal.
+    for (const char* line : {"--headless --resume --out x.csv", "--headless --retry-failed --out x.csv"}) {
+        const auto journal = parse_command_line(split_args(line));
+        ASSERT_TRUE(journal.command) << line << ": " << journal.error;
+        EXPECT_NE(journal.command->resume, journal.command->retry_failed) << line;
+        EXPECT_FALSE(journal.command->rate);
+    }
+    const auto window = parse_command_line(split_args("--rate 2 --known a.csv"));
+    ASSERT_TRUE(window.command) << window.error;
+    EXPECT_EQ(window.command->mode, RunMode::Window);
+}
+
 TEST(CommandLine, TimeoutIsWholeSecondsFromOneToAnHour) {
     const struct {
         const char* value;
@@ -130,6 +150,14 @@ TEST(CommandLine, BadUsageNamesTheOption) {
         {"--headless --keyword k --region r --out x.csv --format xls", "--format"},
         {"--headless --keyword k --region r --out x.csv --format", "--format"},
         {"--demo --demo-site", "--demo-site"},
+        {"--headless --keyword k --region r --out x.csv --rate 0", "--rate"},
+        {"--headless --keyword k --region r --out x.csv --rate -2", "--rate"},
+        {"--headless --keyword k --region r --out x.csv --rate fast", "--rate"},
+        {"--headless --keyword k --region r --out x.csv --known", "--known"},
+        {"--headless --resume", "--out"},
+        {"--resume", "--resume"},
+        {"--retry-failed", "--retry-failed"},
+        {"--headless --resume --no-journal --out x.csv", "--no-journal"},
     };
     for (const auto& c : cases) {
         const auto parsed = parse_command_line(split_args(c.line));

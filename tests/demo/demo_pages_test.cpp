@@ -29,8 +29,8 @@ struct Listed {
 
 // Joins a result page's two answers and reads its blocks as the harvester does.
 std::vector<Listed> read_result_page(const DemoDirectory& directory, const GbkText& keyword,
-                                     const GbkText& region, int p) {
-    GbkText first(demo_first_answer(directory, keyword, region, p));
+                                     const GbkText& region, int p, int repeated = 0) {
+    GbkText first(demo_first_answer(directory, keyword, region, p, repeated));
     GbkText second(demo_second_answer(directory, keyword, region, p));
     GbkText text = text_between(first, gbk("发发在线"), gbk("来澜驿做生意")) + second;
     std::vector<Listed> listed;
@@ -60,6 +60,22 @@ TEST(DemoPages, ResultPagesYieldExactlyTheirCompanies) {
     GbkText first(demo_first_answer(directory, keyword, region, 1));
     GbkText fragment = text_between(first, gbk("发发在线"), gbk("来澜驿做生意"));
     EXPECT_EQ(gbk_split(fragment, gbk("成立时间")).size(), 11u);
+}
+
+TEST(DemoPages, AShiftedListingShowsThePreviousPagesLastCompaniesFirst) {
+    DemoDirectory directory(9, 45);
+    const GbkText keyword = gbk("阀门"), region = gbk("浙江省:温州市");
+    EXPECT_EQ(read_result_page(directory, keyword, region, 1, 2).size(), 20u);  // nothing before page 1
+    for (int p = 2; p <= 3; ++p) {
+        SCOPED_TRACE(p);
+        const std::vector<DemoCompany> before = directory.page(keyword, region, p - 1);
+        const std::vector<DemoCompany> own = directory.page(keyword, region, p);
+        const std::vector<Listed> got = read_result_page(directory, keyword, region, p, 2);
+        ASSERT_EQ(got.size(), own.size() + 2);
+        EXPECT_EQ(got[0].id, before[18].id.str());
+        EXPECT_EQ(got[1].id, before[19].id.str());
+        for (std::size_t i = 0; i < own.size(); ++i) EXPECT_EQ(got[i + 2].id, own[i].id.str());
+    }
 }
 
 TEST(DemoPages, CompanyPagesAgreeWithTheStoredTruth) {

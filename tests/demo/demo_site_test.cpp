@@ -201,6 +201,9 @@ TEST(DemoSite, CountsConnectionsAndRequestsApart) {
     }
     EXPECT_EQ(site.requests_served(), 3);
     EXPECT_EQ(site.connections_accepted(), 1);
+    get(site.port(), "http://Shop.Test/p?q=1", "ignored");
+    EXPECT_EQ(site.request_counts(),
+              (std::map<std::string, int>{{"GET x /?w=a", 3}, {"GET shop.test /p?q=1", 1}}));
 }
 
 TEST(DemoSite, ServesSixtyFourSlowRequestsAtOnce) {
@@ -243,6 +246,17 @@ TEST(DemoSite, InjectedFaultsShowOnTheWire) {
         DemoSite site(with(&DemoFaultRates::bad_gbk));
         ASSERT_TRUE(site.start());
         EXPECT_NE(body_of(get(site.port(), "/", "x")).find("\x80\xFF"), std::string::npos);
+    }
+    {
+        DemoSiteOptions options = with(&DemoFaultRates::throttle);
+        options.retry_after_s = 7;
+        options.fault_attempts = 1;
+        DemoSite site(options);
+        ASSERT_TRUE(site.start());
+        const std::string throttled = get(site.port(), "/", "x");
+        EXPECT_EQ(throttled.substr(0, 13), "HTTP/1.1 429 ");
+        EXPECT_NE(throttled.find("Retry-After: 7\r\n"), std::string::npos);
+        EXPECT_EQ(body_of(get(site.port(), "/", "x")), demo_home_page());  // healed on the second attempt
     }
     {
         DemoSiteOptions options = with(&DemoFaultRates::stall);

@@ -1,4 +1,6 @@
+#include <atomic>
 #include <climits>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,34 @@ TEST(ResultListKeys, MultiColumnWriteStopsAtTheLastColumn) {
     EXPECT_TRUE(list.set_cells(key, kColAddress, {GbkText("addr"), GbkText("beyond")}));
     EXPECT_EQ(list.get_cell(0, kColAddress), GbkText("addr"));
     EXPECT_EQ(list.row_cells(0).size(), 10u);
+}
+
+// Workers appending the same companies at once: each id gets one row, and
+// the list forgets its ids only when emptied.
+TEST(ResultListOnce, EachIdOnceUntilTheListIsEmptied) {
+    ResultList list;
+    constexpr int kThreads = 4, kIds = 500;
+    std::atomic<int> dropped{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&list, &dropped] {
+            for (int i = 0; i < kIds; ++i)
+                if (list.append_new_company(GbkText("c" + std::to_string(i)), gbk("公司")) == 0) ++dropped;
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(list.row_count(), kIds);
+    EXPECT_EQ(dropped.load(), (kThreads - 1) * kIds);
+    for (int row = 0; row < list.row_count(); ++row)  // numbered in append order
+        EXPECT_EQ(list.get_cell(row, kColNumber), int_to_gbk(row + 1));
+
+    list.set_cells(list.key_of(0), 0, std::vector<GbkText>(kColumnCount));  // cleared: still listed
+    EXPECT_EQ(list.append_new_company(GbkText("c0"), gbk("公司")), 0);
+    EXPECT_EQ(list.append_new_company(GbkText(), gbk("无号")), kIds + 1);  // blank ids never repeat
+    EXPECT_EQ(list.append_new_company(GbkText(" "), gbk("无号")), kIds + 2);
+    EXPECT_EQ(list.append_new_company(GbkText(), gbk("无号")), kIds + 3);
+
+    list.delete_all_rows();
+    EXPECT_EQ(list.append_new_company(GbkText("c0"), gbk("公司")), 1);
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ CommandLine demo_command() {
     return *parsed.command;
 }
 
-// The window and its session as the program makes them.
+// The window and its session as the program makes them, its journals in a
+// scratch folder.
 struct WindowRig {
     WindowRig() : session(demo_command(), window) {
         window.show_list(session.harvest().list());
@@ -40,6 +41,12 @@ struct WindowRig {
     }
     ~WindowRig() { window.set_events(nullptr); }
 
+    struct ScratchDataHome {
+        ScratchDataHome() { _wputenv_s(L"LOCALAPPDATA", utf8_to_wide(dir.path()).c_str()); }
+        testing_support::TempDir dir;
+    };
+
+    ScratchDataHome data_home;
     Win32Window window;
     HarvestSession session;
 };

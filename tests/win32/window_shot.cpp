@@ -6,6 +6,7 @@
 // and closes the window a few seconds later. scripts/windows-screenshot
 // takes the picture in between.
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/command_line.h"
 #include "app/harvest_session.h"
@@ -14,6 +15,8 @@
 int wmain() {
     using namespace lanyi;
     using namespace std::chrono_literals;
+    // No journal: an unfinished one of an earlier run would ask to resume.
+    _wputenv_s(L"LOCALAPPDATA", L"");
     const ParseResult parsed = parse_command_line({"--demo"});
     Win32Window window;
     HarvestSession session(*parsed.command, window);

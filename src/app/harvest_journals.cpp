@@ -1,0 +1,97 @@
+#include "app/harvest_journals.h"
+
+#include <filesystem>
+
+#include "export/atomic_file.h"
+#include "harvest/harvest_control.h"
+#include "journal/journal_place.h"
+#include "search/company_search.h"
+#include "text/code_page.h"
+#include "text/text_ops.h"
+
+namespace lanyi {
+
+namespace {
+
+// The search texts as start_company_search captures them from the settings.
+SearchInputs typed_inputs(const HarvestSettings& settings) {
+    static const GbkText full_width_colon = gbk("：");
+    static const GbkText colon(":");
+    return {settings.keyword(), settings.filter(), gbk_replace(settings.region(), full_width_colon, colon)};
+}
+
+bool same_search(const ResumePoint& point, const SearchInputs& inputs) {
+    return point.keyword == inputs.keyword && point.region == inputs.region && point.filter == inputs.filter;
+}
+
+}  // namespace
+
+HarvestJournals::HarvestJournals(Harvest& harvest, std::string folder, std::shared_ptr<const KnownIds> known_ids)
+    : harvest_(harvest), folder_(std::move(folder)), known_ids_(std::move(known_ids)) {}
+
+std::string HarvestJournals::path_for_inputs() const {
+    const SearchInputs inputs = typed_inputs(harvest_.settings);
+    return journal_for_search(folder_, gbk_to_utf8(inputs.keyword), gbk_to_utf8(inputs.region),
+                              gbk_to_utf8(inputs.filter));
+}
+
+void HarvestJournals::keep(std::shared_ptr<JournalRecorder> journal, std::shared_ptr<const ResumePoint> resume) {
+    {
+        std::lock_guard lock(mutex_);
+        journal_ = journal;
+    }
+    harvest_.set_record_keeping({std::move(journal), std::move(resume), known_ids_});
+}
+
+void HarvestJournals::before_search() {
+    if (folder_.empty() || harvest_.state.load() != HarvestState::Idle) return;
+    static const GbkText question = gbk("上次采集未完成，是否继续？");
+    static const GbkText caption = gbk("继续采集");
+    const std::string path = path_for_inputs();
+    const std::optional<JournalRead> read = read_journal(path);
+    if (read && !read->replay.finished) {
+        std::optional<ResumePoint> point = resume_point(read->replay, false);
+        if (point && same_search(*point, typed_inputs(harvest_.settings)) &&
+            harvest_.window.ask_yes_no(question, caption)) {
+            keep(continue_journal(path, *read), std::make_shared<const ResumePoint>(std::move(*point)));
+            return;
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(utf8_path(folder_), ignored);
+    keep(create_journal(path), nullptr);
+}
+
+bool HarvestJournals::retry_failed() {
+    if (folder_.empty() || harvest_.state.load() != HarvestState::Idle) return false;
+    const std::string path = path_for_inputs();
+    const std::optional<JournalRead> read = read_journal(path);
+    std::optional<ResumePoint> point = read ? resume_point(read->replay, true) : std::nullopt;
+    if (!point || !same_search(*point, typed_inputs(harvest_.settings))) {
+        static const GbkText nothing = gbk("没有这个搜索的采集记录");
+        static const GbkText caption = gbk("重新采集失败项");
+        harvest_.window.show_message(nothing, caption);
+        return false;
+    }
+    if (!may_discard_list(harvest_)) return false;
+    keep(continue_journal(path, *read), std::make_shared<const ResumePoint>(std::move(*point)));
+    start_company_search(harvest_);
+    return true;
+}
+
+void HarvestJournals::phase_ended(const PhaseOutcome& outcome) {
+    if (outcome.phase != Phase::Contacts || outcome.end != PhaseEnd::Completed) return;
+    std::shared_ptr<JournalRecorder> journal;
+    {
+        std::lock_guard lock(mutex_);
+        journal = journal_;
+    }
+    if (journal) journal->finished();
+}
+
+void HarvestJournals::close() {
+    std::lock_guard lock(mutex_);
+    if (journal_) journal_->close();
+}
+
+}  // namespace lanyi

@@ -1,0 +1,63 @@
+// A session's record keeping: the journal of the harvest it runs, where that
+// harvest resumes from, and the companies of earlier exports it leaves out.
+//
+// The journal is chosen one of two ways:
+//  - by the front end, through keep() (the headless run: beside --out, see
+//    record_keeping_setup.h);
+//  - one per search in a folder (the window): before_search() takes the
+//    journal of the search texts in the harvest's settings. An unfinished
+//    one brings the question "上次采集未完成，是否继续？": Yes goes on from
+//    it, No (or no such journal) starts a new one. retry_failed() goes on
+//    from it, fetching again what failed.
+// phase_ended() marks the journal finished when the contact phase completes.
+//
+// Threads: keep, before_search, retry_failed and close on the front end's
+// thread (the window's, for its buttons); phase_ended on the thread that ends
+// a phase. The harvest must outlive the harvest threads' last call here.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+
+#include "harvest/harvest.h"
+#include "journal/journal_recorder.h"
+
+namespace lanyi {
+
+using KnownIds = std::unordered_set<std::string>;
+
+class HarvestJournals {
+public:
+    // `folder`: where the window keeps its journals; empty: before_search and
+    // retry_failed keep none of their own.
+    HarvestJournals(Harvest& harvest, std::string folder, std::shared_ptr<const KnownIds> known_ids = nullptr);
+
+    // The harvest about to start keeps `journal` (null: none) and goes on from
+    // `resume` (null: from the start).
+    void keep(std::shared_ptr<JournalRecorder> journal, std::shared_ptr<const ResumePoint> resume);
+    // Picks the journal for the search about to start; nothing while a
+    // harvest runs (the start does nothing then either).
+    void before_search();
+    // Starts a search that goes on from the journal of the search texts,
+    // fetching again the pages and companies that failed; false (and nothing
+    // started) while a harvest runs, when the user keeps an unexported list,
+    // or when there is no such journal (the message "没有这个搜索的采集记录"
+    // says so).
+    bool retry_failed();
+    void phase_ended(const PhaseOutcome& outcome);
+    // Writes out and closes the journal; the harvest's threads must be done.
+    void close();
+
+private:
+    std::string path_for_inputs() const;
+
+    Harvest& harvest_;
+    const std::string folder_;
+    const std::shared_ptr<const KnownIds> known_ids_;
+    std::mutex mutex_;
+    std::shared_ptr<JournalRecorder> journal_;
+};
+
+}  // namespace lanyi

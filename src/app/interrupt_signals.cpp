@@ -1,0 +1,24 @@
+#include "app/interrupt_signals.h"
+
+#include <pthread.h>
+
+#include <ctime>
+
+namespace lanyi {
+
+InterruptSignals::InterruptSignals() {
+    sigemptyset(&watched_);
+    sigaddset(&watched_, SIGINT);
+    sigaddset(&watched_, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &watched_, &previous_);
+}
+
+InterruptSignals::~InterruptSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+int InterruptSignals::received() {
+    const timespec no_wait{0, 0};
+    const int number = sigtimedwait(&watched_, nullptr, &no_wait);
+    return number > 0 ? number : 0;
+}
+
+}  // namespace lanyi

@@ -1,0 +1,77 @@
+// What a harvest tells its record keeper as it goes (a page handled, a
+// company's contacts), and where a harvest that goes on from a record starts:
+// the pages and companies already handled, with what they gave.
+//
+// The phases call a HarvestRecorder from their workers, so an implementation
+// must take calls from many threads at once. A ResumePoint is made before a
+// harvest starts and only read while it runs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "text/gbk_text.h"
+
+namespace lanyi {
+
+// What one result page added to the search's counters.
+struct PageTally {
+    std::int32_t processed = 0, filtered = 0, valid = 0;
+    std::int32_t duplicates = 0;  // companies already listed by another page
+    std::int32_t known = 0;       // companies of an earlier export, left out
+    friend bool operator==(const PageTally&, const PageTally&) = default;
+};
+
+struct ListedCompany {
+    GbkText id, name;
+    friend bool operator==(const ListedCompany&, const ListedCompany&) = default;
+};
+
+inline constexpr int kContactCells = 7;
+
+struct ContactResult {
+    bool valid = false;                       // filled; otherwise cleared for a missing required field
+    std::array<GbkText, kContactCells> cells; // columns 3-9 as written (empty when cleared)
+    friend bool operator==(const ContactResult&, const ContactResult&) = default;
+};
+
+class HarvestRecorder {
+public:
+    virtual ~HarvestRecorder() = default;
+    // The search's inputs and totals, once read from the site.
+    virtual void searched(const GbkText& keyword, const GbkText& region, const GbkText& filter,
+                          std::int32_t pages, std::int32_t total) = 0;
+    // Result page `page` was handled: the companies it listed (those that got
+    // a row), what it added to the counters, and why it failed (empty: it did
+    // not).
+    virtual void page_done(std::int32_t page, const std::vector<ListedCompany>& listed, const PageTally& counts,
+                           const GbkText& failure) = 0;
+    // The contact phase handled company `id`.
+    virtual void company_done(const GbkText& id, const ContactResult& result, const GbkText& failure) = 0;
+    // The contact phase ran to its end.
+    virtual void finished() = 0;
+};
+
+struct DonePage {
+    std::vector<ListedCompany> listed;
+    PageTally tally;
+    bool failed = false;
+};
+
+struct DoneCompany {
+    ContactResult result;
+    bool failed = false;
+};
+
+struct ResumePoint {
+    GbkText keyword, region, filter;
+    std::int32_t pages = 0, total = 0;
+    std::unordered_map<std::int32_t, DonePage> pages_done;
+    std::unordered_map<std::string, DoneCompany> companies_done;  // by id
+};
+
+}  // namespace lanyi

@@ -1,0 +1,46 @@
+#include "journal/journal_place.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "journal/record_file.h"
+
+namespace lanyi {
+
+namespace {
+
+constexpr std::size_t kLongestName = 150;
+
+bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string journal_beside(const std::string& output_path) { return output_path + ".journal"; }
+
+std::string journal_folder(const std::string& home, const std::string& data_home) {
+    const std::string base = !data_home.empty() && data_home[0] == '/' ? data_home : home + "/.local/share";
+    return base + "/lanyi-harvester/journals";
+}
+
+std::string journal_for_search(const std::string& folder, const std::string& keyword, const std::string& region,
+                               const std::string& filter) {
+    const std::string whole = keyword + "-" + region + "-" + filter;
+    std::string name = whole;
+    // What a file name cannot hold on Linux or Windows; Windows also drops a
+    // last dot or space.
+    static constexpr std::string_view kUnsafe = "/\\:*?\"<>|";
+    for (char& c : name)
+        if (kUnsafe.find(c) != std::string_view::npos || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '_';
+    if (name.back() == '.' || name.back() == ' ') name.back() = '_';
+    if (name.size() > kLongestName) {
+        std::size_t cut = kLongestName;
+        while (cut > 0 && is_utf8_continuation(name[cut])) --cut;
+        char tag[16];
+        std::snprintf(tag, sizeof tag, "~%08x", crc32(whole));
+        name = name.substr(0, cut) + tag;
+    }
+    return folder + "/" + name + ".journal";
+}
+
+}  // namespace lanyi

@@ -1,0 +1,27 @@
+// Where journals live: beside the output of a headless run, and for the
+// window in the user's data folder, one per keyword, region and filter word.
+// Pure functions (journal_folder reads the environment); any thread.
+#pragma once
+
+#include <string>
+
+namespace lanyi {
+
+// FILE.csv -> FILE.csv.journal
+std::string journal_beside(const std::string& output_path);
+
+// $XDG_DATA_HOME/lanyi-harvester/journals, or the same under
+// $HOME/.local/share when XDG_DATA_HOME is unset or relative; on Windows
+// %LOCALAPPDATA%/lanyi-harvester/journals (UTF-8), or none when unset.
+std::string journal_folder();
+std::string journal_folder(const std::string& home, const std::string& data_home);
+
+// The window's journal for a search, named "keyword-region-filter.journal"
+// (UTF-8) inside `folder`. Bytes a file name cannot hold on Linux or Windows
+// (/ \ : * ? " < > |, control bytes, a last dot or space) become "_"; a name
+// past 150 bytes is cut at a character boundary and given the checksum of
+// the whole, so different searches keep different files.
+std::string journal_for_search(const std::string& folder, const std::string& keyword, const std::string& region,
+                               const std::string& filter);
+
+}  // namespace lanyi

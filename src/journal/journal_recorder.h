@@ -1,0 +1,58 @@
+// JournalRecorder: the HarvestRecorder that keeps a harvest's journal file.
+//
+// open_journal makes a new journal, or goes on with an existing one: it reads
+// the file, cuts a torn tail off, and hands back where the harvest stood.
+// Each call of the recorder is one batch of the writer (journal_writer.h);
+// finished() is also written out at once.
+//
+// Threads: the recorder's calls from any number of threads (the writer's
+// lock orders them); close() and the destructor on the owning thread once the
+// harvest's threads are done.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "journal/harvest_records.h"
+#include "journal/journal_writer.h"
+#include "harvest/harvest_record.h"
+
+namespace lanyi {
+
+class JournalRecorder final : public HarvestRecorder {
+public:
+    explicit JournalRecorder(std::unique_ptr<JournalWriter> writer);
+
+    void searched(const GbkText& keyword, const GbkText& region, const GbkText& filter, std::int32_t pages,
+                  std::int32_t total) override;
+    void page_done(std::int32_t page, const std::vector<ListedCompany>& listed, const PageTally& counts,
+                   const GbkText& failure) override;
+    void company_done(const GbkText& id, const ContactResult& result, const GbkText& failure) override;
+    void finished() override;
+
+    void close() { writer_->close(); }
+    bool ok() const { return writer_->ok(); }
+
+private:
+    std::unique_ptr<JournalWriter> writer_;
+};
+
+// A journal read back: how the harvest stood, and whether the file was whole.
+struct JournalRead {
+    HarvestReplay replay;
+    std::size_t good_bytes = 0;
+    bool damaged_tail = false;
+};
+
+// Reads the journal at `path`; nothing when there is no such file or it is
+// not a journal.
+std::optional<JournalRead> read_journal(const std::string& path);
+
+// A recorder writing a new journal at `path`; null when it cannot be made.
+std::unique_ptr<JournalRecorder> create_journal(const std::string& path);
+// A recorder appending to the journal read as `read` (its torn tail cut
+// off); null when it cannot be opened.
+std::unique_ptr<JournalRecorder> continue_journal(const std::string& path, const JournalRead& read);
+
+}  // namespace lanyi
