@@ -10,6 +10,8 @@
 
 #include "fetch/cookie_jar.h"
 
+#include <curl/curl.h>
+
 namespace lanyi {
 namespace {
 

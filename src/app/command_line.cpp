@@ -94,6 +94,8 @@ const char* usage_text() {
            "                  (CSV in UTF-8 with a byte-order mark, for spreadsheets outside\n"
            "                  a Chinese locale) or xlsx (an Excel workbook of text cells)\n"
            "  --demo          harvest from the built-in demo site (no internet needed)\n"
+           "  --demo-in-process  the demo site's pages without any socket (what --demo\n"
+           "                  does on Windows)\n"
            "  --threads N     worker threads, 1 to 50 (default 10)\n"
            "  --timeout S     fetch time-out of the company search, 1 to 3600 whole seconds\n"
            "                  (default 10)\n"
@@ -153,6 +155,8 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
             if (cmd.mode == RunMode::Window) cmd.mode = RunMode::Headless;
         } else if (a == "--demo") {
             cmd.demo = true;
+        } else if (a == "--demo-in-process") {
+            cmd.demo = cmd.demo_in_process = true;
         } else if (a == "--no-swap") {
             cmd.swap_numbers = false;
         } else if (a == "--no-strong-mobile") {
@@ -232,6 +236,18 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
     }
     result.command = cmd;
     return result;
+}
+
+std::optional<int> usage_outcome(const ParseResult& parsed, std::ostream& out, std::ostream& err) {
+    if (!parsed.command) {
+        err << "lanyi-harvester: " << parsed.error << "\n\n" << usage_text();
+        return 2;
+    }
+    if (parsed.command->mode == RunMode::Help) {
+        out << usage_text();
+        return 0;
+    }
+    return std::nullopt;
 }
 
 }  // namespace lanyi

@@ -1,6 +1,6 @@
 // The command line: what the user asked for, parsed without side effects.
 //
-//   lanyi-harvester [--demo] [--proxy HOST:PORT] [--search-host HOST]
+//   lanyi-harvester [--demo | --demo-in-process] [--proxy HOST:PORT] [--search-host HOST]
 //                   [--shop-suffix SUFFIX] [--threads N] [--timeout S]
 //       opens the window.
 //   lanyi-harvester --headless --keyword K --region R [--filter F] [--threads N]
@@ -19,6 +19,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct RequiredFields {
 struct CommandLine {
     RunMode mode = RunMode::Window;
     bool demo = false;
+    bool demo_in_process = false;  // --demo-in-process: the demo pages without sockets (implies --demo)
     std::string keyword, region, filter;
     // As typed: the threads box clamps its value; a time-out is checked here to
     // be a whole number of seconds from 1 to kLongestFetchTimeoutSeconds.
@@ -62,5 +64,10 @@ struct ParseResult {
 
 ParseResult parse_command_line(const std::vector<std::string>& args);
 const char* usage_text();
+
+// The end of a run that stops at its command line: bad usage (the error and
+// the usage on `err`, status 2) or --help (the usage on `out`, status 0).
+// None when the run goes on.
+std::optional<int> usage_outcome(const ParseResult& parsed, std::ostream& out, std::ostream& err);
 
 }  // namespace lanyi

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "export/atomic_file.h"
 #include "harvest/harvest_control.h"
 #include "journal/journal_place.h"
 #include "search/company_search.h"
@@ -57,7 +58,7 @@ void HarvestJournals::before_search() {
         }
     }
     std::error_code ignored;
-    std::filesystem::create_directories(folder_, ignored);
+    std::filesystem::create_directories(utf8_path(folder_), ignored);
     keep(create_journal(path), nullptr);
 }
 

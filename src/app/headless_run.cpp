@@ -1,10 +1,8 @@
 #include "app/headless_run.h"
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <csignal>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -14,6 +12,7 @@
 #include "app/progress_printer.h"
 #include "app/record_keeping_setup.h"
 #include "app/run_setup.h"
+#include "export/atomic_file.h"
 #include "export/export_csv.h"
 #include "export/output_path.h"
 #include "harvest/headless_window.h"
@@ -65,9 +64,10 @@ struct Outcomes {
 // A run that wrote no rows leaves no older file at --out that could be taken
 // for its result. Only a regular file goes (not a link or a device).
 void remove_older_file(const std::string& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
-    if (::unlink(path.c_str()) == 0)
+    std::error_code error;
+    const std::filesystem::path file = utf8_path(path);
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error))) return;
+    if (std::filesystem::remove(file, error))
         std::fprintf(stderr, "lanyi-harvester: removed the older %s: this run wrote no rows\n", path.c_str());
 }
 

@@ -6,10 +6,14 @@
 // the mask), so they stay pending until received() collects them; no handler
 // runs and no global is touched. Make it on the run's own thread before any
 // harvest thread starts, and poll received() there. The destructor restores
-// the mask the thread had.
+// the mask the thread had. On Windows the console's Ctrl+C and Ctrl+Break
+// are taken the same way (interrupt_signals_win.cpp), as SIGINT.
 #pragma once
 
+#include <csignal>
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 namespace lanyi {
 
@@ -25,8 +29,10 @@ public:
     int received();
 
 private:
+#ifndef _WIN32
     sigset_t watched_;
     sigset_t previous_;
+#endif
 };
 
 }  // namespace lanyi

@@ -1,7 +1,7 @@
 #include "app/network.h"
 
 #include "app/run_setup.h"
-#include "demo/demo_site.h"
+#include "demo/demo_faults.h"
 
 namespace lanyi {
 
@@ -22,18 +22,18 @@ PaceSettings pace_settings(const CommandLine& cmd) {
 
 }  // namespace
 
-Network::Network(const CommandLine& cmd)
-    : fetcher_(site_hosts(site_config(cmd))), paced_(fetcher_, clock_, pace_settings(cmd)) {
+Network::Network(const CommandLine& cmd) : http_(site_hosts(site_config(cmd))) {
     if (cmd.demo) {
-        demo_ = std::make_unique<DemoSite>();
-        if (!demo_->start()) {
-            error_ = "the demo site could not start on 127.0.0.1";
-            return;
+        if (!cmd.demo_in_process) demo_server_ = start_demo_server(http_, error_);
+        if (!demo_server_ && error_.empty()) {
+            const DemoSiteOptions site;  // the pages the demo site serves by default
+            demo_pages_ = std::make_unique<DemoPageFetcher>(DemoDirectory(site.seed, site.companies));
         }
-        fetcher_.set_default_proxy("127.0.0.1:" + std::to_string(demo_->port()));
     } else if (!cmd.proxy.empty()) {
-        fetcher_.set_default_proxy(cmd.proxy);
+        http_.set_default_proxy(cmd.proxy);
     }
+    PageFetcher& inner = demo_pages_ ? static_cast<PageFetcher&>(*demo_pages_) : http_;
+    paced_ = std::make_unique<PacedFetcher>(inner, clock_, pace_settings(cmd));
 }
 
 // The fetcher goes first (members are destroyed in reverse order), closing
@@ -41,13 +41,14 @@ Network::Network(const CommandLine& cmd)
 Network::~Network() { abort(); }
 
 void Network::abort() {
-    paced_.abort();
-    fetcher_.abort();
+    if (paced_) paced_->abort();
+    http_.abort();
+    if (demo_pages_) demo_pages_->abort();
 }
 
 FetchStats Network::stats() const {
-    FetchStats stats = fetcher_.stats();
-    stats.throttled = paced_.throttled();
+    FetchStats stats = demo_pages_ ? demo_pages_->stats() : http_.stats();
+    stats.throttled = paced_->throttled();
     return stats;
 }
 

@@ -7,6 +7,9 @@
 //   lanyi-window     the window program (qt/window_main.cpp); it takes the
 //                    same command line.
 //
+// On Windows one program, lanyi-harvester.exe (main_win.cpp), is both: it
+// opens its Win32 window itself (win32/).
+//
 // Each process holds one copy of the core: both programs link it statically.
 #pragma once
 
@@ -25,7 +28,7 @@ using WindowRunner = int (*)(const CommandLine& cmd, int argc, char** argv);
 // for, the window through `run_window`. Exit status 2 on bad usage.
 int run_program(int argc, char** argv, WindowRunner run_window);
 
-// lanyi-harvester's window: replaces this process with the window program
+// lanyi-harvester's window on Linux: replaces this process with the window program
 // beside it, passing the same arguments. Returns only when that fails:
 // status 3, with a message saying why.
 int exec_window_program(const CommandLine& cmd, int argc, char** argv);

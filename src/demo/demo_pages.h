@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "demo/demo_directory.h"
-#include "demo/demo_site.h"
+#include "demo/demo_faults.h"
 #include "text/gbk_text.h"
 
 namespace lanyi {

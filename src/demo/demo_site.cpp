@@ -114,51 +114,7 @@ std::string hex(std::uint64_t value) {
     return out;
 }
 
-// The path and query of a target in either form, so that a request reaches
-// the same fault and key through the proxy as directly.
-std::string origin_form(std::string_view target) {
-    DemoTarget parsed = demo_parse_target(target, "");
-    return parsed.query.empty() && target.find('?') == std::string_view::npos ? parsed.path
-                                                                               : parsed.path + "?" + parsed.query;
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 }  // namespace
-
-std::uint64_t demo_request_key(const DemoSiteOptions& options, std::string_view host, std::string_view target) {
-    return demo_hash(demo_hash(options.seed, lower(host)), origin_form(target));
-}
-
-DemoFault demo_fault_on_attempt(const DemoSiteOptions& options, std::string_view method, std::string_view host,
-                                std::string_view target, int attempt) {
-    if (options.fault_attempts > 0 && attempt > options.fault_attempts) return DemoFault::None;
-    return demo_fault_for(options, method, host, target);
-}
-
-DemoFault demo_fault_for(const DemoSiteOptions& options, std::string_view method, std::string_view host,
-                         std::string_view target) {
-    std::uint64_t key =
-        demo_hash(demo_hash(demo_hash(demo_hash(options.seed, "fault"), method), lower(host)), origin_form(target));
-    DemoRandom r(key);
-    const std::pair<double, DemoFault> order[] = {
-        {options.faults.stall, DemoFault::Stall},           {options.faults.reset, DemoFault::Reset},
-        {options.faults.server_error, DemoFault::ServerError}, {options.faults.truncate, DemoFault::Truncate},
-        {options.faults.big_header, DemoFault::BigHeader},  {options.faults.zero_byte, DemoFault::ZeroByte},
-        {options.faults.bad_gbk, DemoFault::BadGbk},        {options.faults.huge_body, DemoFault::HugeBody},
-        {options.faults.off_site_redirect, DemoFault::OffSiteRedirect},
-        {options.faults.block_flood, DemoFault::BlockFlood}, {options.faults.long_address, DemoFault::LongAddress},
-        {options.faults.throttle, DemoFault::Throttle},
-    };
-    for (const auto& [rate, fault] : order)
-        if (r.unit() < rate) return fault;
-    return DemoFault::None;
-}
 
 // The running server: the library's server object, its listening thread, and
 // what the handlers share (the stop flag and the recent-request log).
@@ -300,7 +256,7 @@ void DemoSite::Server::remember(const httplib::Request& request, const DemoTarge
                                 std::int64_t body_bytes) {
     DemoSeenRequest seen{request.method, target.host, request.target, {}, body_bytes};
     for (const auto& [name, value] : request.headers) seen.headers.emplace_back(name, value);
-    std::string counted = request.method + ' ' + target.host + ' ' + origin_form(request.target);
+    std::string counted = request.method + ' ' + target.host + ' ' + demo_origin_form(request.target);
     std::lock_guard lock(mutex_);
     ++counts_[std::move(counted)];
     recent_.push_back(std::move(seen));
@@ -353,7 +309,7 @@ void DemoSite::Server::handle(const httplib::Request& request, httplib::Response
     const DemoSiteOptions& options = site_.options_;
     DemoFault fault = demo_fault_for(options, request.method, target.host, request.target);
     if (fault != DemoFault::None && options.fault_attempts > 0) {
-        std::string id = request.method + ' ' + target.host + ' ' + origin_form(request.target);
+        std::string id = request.method + ' ' + target.host + ' ' + demo_origin_form(request.target);
         fault = demo_fault_on_attempt(options, request.method, target.host, request.target, next_attempt(id));
     }
     std::uint64_t key = demo_request_key(options, target.host, request.target);
@@ -453,6 +409,11 @@ void DemoSite::stop() {
     if (server_ && !stopped_) server_->stop();
     stopped_ = true;
 }
+
+std::int64_t DemoSite::connections_accepted() const { return connections_.load(); }
+std::int64_t DemoSite::requests_served() const { return requests_.load(); }
+std::int64_t DemoSite::peak_concurrent_requests() const { return peak_.load(); }
+std::int64_t DemoSite::huge_body_bytes_sent() const { return huge_bytes_sent_.load(); }
 
 std::vector<DemoSeenRequest> DemoSite::recent_requests() const {
     return server_ ? server_->recent() : std::vector<DemoSeenRequest>{};

@@ -1,14 +1,8 @@
 #include "export/export_csv.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <random>
 #include <string_view>
 
+#include "export/atomic_file.h"
 #include "export/csv.h"
 #include "export/export_format.h"
 #include "harvest/harvest_control.h"
@@ -16,35 +10,6 @@
 #include "text/text_ops.h"
 
 namespace lanyi {
-
-namespace {
-
-constexpr int kTempNameAttempts = 16;
-
-std::string temp_name_beside(const std::string& path) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::random_device random;
-    std::string name = path + ".tmp-";
-    for (int i = 0; i < 4; ++i) {
-        const unsigned bits = random();
-        for (int k = 0; k < 4; ++k) name += hex[(bits >> (4 * k)) & 0xF];
-    }
-    return name;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-}  // namespace
 
 GbkText proposed_file_name(const SearchInputs& inputs, ExportFormat format) {
     static const GbkText dash("-");
@@ -58,33 +23,11 @@ GbkText proposed_file_name(const SearchInputs& inputs, ExportFormat format) {
 OutputStatus write_csv_file(const ResultList& list, const std::string& path, ExportFormat format) {
     const OutputTarget target = check_output_path(path);
     if (!target.status.ok()) return target.status;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
-        temp = temp_name_beside(target.path);
-        // 0666 before the umask: a new file gets the mode any new file would get.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return output_status_from_errno(errno);
-    }
-    if (fd < 0) return output_status_from_errno(EEXIST);
-    int error = 0;  // the first failure's
-    const auto step = [&error](bool ok) {
-        if (!ok && error == 0) error = errno != 0 ? errno : EIO;
-        return ok;
-    };
-    // Only root may hand the file back to its owner; for anyone else the new
-    // file stays theirs, which is no reason to fail.
-    if (target.owner) (void)!::fchown(fd, *target.owner, *target.group);
-    bool written = step(!target.mode || ::fchmod(fd, *target.mode) == 0) &&
-                   step(write_export(list, format, [fd](std::string_view piece) { return write_all(fd, piece); })) &&
-                   step(::fsync(fd) == 0);
-    written = step(::close(fd) == 0) && written;
-    written = written && step(std::rename(temp.c_str(), target.path.c_str()) == 0);
-    if (!written) {
-        ::unlink(temp.c_str());
-        return output_status_from_errno(error);
-    }
-    return {};
+    AtomicFile file(target);
+    const bool written = file.ok() &&
+                         write_export(list, format, [&file](std::string_view piece) { return file.write(piece); }) &&
+                         file.commit();
+    return written ? OutputStatus{} : output_status_from_errno(file.error());
 }
 
 PhaseOutcome export_csv(Harvest& harvest) {

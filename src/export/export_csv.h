@@ -19,20 +19,21 @@ namespace lanyi {
 // each character a Windows file name cannot hold (\ / : * ? " < > |) made "_".
 GbkText proposed_file_name(const SearchInputs& inputs, ExportFormat format = ExportFormat::CsvGbk);
 
-// The XDG desktop directory when it exists, else $HOME/Desktop when it
-// exists, else $HOME.
+// The user's desktop folder, UTF-8: the XDG desktop directory when it
+// exists, else $HOME/Desktop when it exists, else $HOME
+// (desktop_folder_xdg.cpp); on Windows the known folder Desktop
+// (desktop_folder_win.cpp). Empty when there is none.
 std::string desktop_folder();
-// The same from the given home and config folder ($XDG_CONFIG_HOME; empty
-// means home + "/.config").
+// The XDG rule from the given home and config folder ($XDG_CONFIG_HOME;
+// empty means home + "/.config"). Not on Windows.
 std::string desktop_folder(const std::string& home, const std::string& config_home);
 
 // Writes the list as a file of the given type (export_format.h; by default
 // its CSV text as GBK bytes without a byte-order mark), to a path
-// check_output_path accepts (a link's target for a symbolic link). The file
-// is replaced whole or left as it was: the bytes go to a temporary file
-// beside it, which is then renamed over it; a replaced file keeps its
-// permission bits and, where the system allows it, its owner. Says why when
-// nothing was written.
+// check_output_path accepts (a link's target for a symbolic link), a UTF-8
+// path. The file is replaced whole or left as it was (AtomicFile); on Linux
+// a replaced file keeps its permission bits and, where the system allows
+// it, its owner. Says why when nothing was written.
 OutputStatus write_csv_file(const ResultList& list, const std::string& path,
                             ExportFormat format = ExportFormat::CsvGbk);
 

@@ -7,11 +7,14 @@
 // without write permission counts as read-only even for a user (root) whom
 // the system would let write it.
 //
+// check_output_path is the platform's (output_path_posix.cpp, or
+// output_path_win.cpp: file attributes, Windows' links, device names, with
+// Windows' errors told as errno values). Paths are UTF-8.
+//
 // Pure functions of the file system as it is at the call; any thread.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -39,9 +42,11 @@ struct OutputStatus {
 struct OutputTarget {
     OutputStatus status;
     std::string path;             // the file to replace: a link's target, else the path itself
-    std::optional<mode_t> mode;   // permission bits of the file there now; none for a new file
-    std::optional<uid_t> owner;
-    std::optional<gid_t> group;
+    // Permission bits, owner and group of the file there now, to keep; none
+    // for a new file, and on Windows.
+    std::optional<std::uint32_t> mode;
+    std::optional<std::uint32_t> owner;
+    std::optional<std::uint32_t> group;
 };
 
 OutputTarget check_output_path(const std::string& path);

@@ -4,25 +4,13 @@
 #include <charconv>
 #include <ctime>
 
+#include "text/ascii.h"
+
 namespace lanyi {
 
 namespace {
 
 constexpr std::string_view kHttpOnlyPrefix = "#HttpOnly_";
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), lower);
-    return out;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower(x) == lower(y);
-           });
-}
 
 // The fields of one cookie line, as views into it.
 struct CookieFields {
@@ -35,7 +23,7 @@ struct CookieFields {
     // A later cookie with the same domain, reach, path and name replaces it.
     bool same_cookie(const CookieFields& other) const {
         return name == other.name && path == other.path && subdomains == other.subdomains &&
-               equal_ignoring_case(domain, other.domain);
+               equal_ignoring_ascii_case(domain, other.domain);
     }
 };
 
@@ -62,15 +50,8 @@ bool parse(std::string_view line, CookieFields& fields) {
 
 }  // namespace
 
-CookieJar::Lines CookieJar::lend(CURL* easy, std::string_view host, bool fresh_handle, bool& ok) const {
-    // Any cookie line turns the engine on (it stays on through
-    // curl_easy_reset) and "ALL" then empties it, of an earlier transfer's
-    // cookies too when the handle is used again. (CURLOPT_COOKIEFILE "" would
-    // turn it on as well, but this libcurl leaks its file list at every reset.)
-    ok = !fresh_handle ||
-         curl_easy_setopt(easy, CURLOPT_COOKIELIST, "engine.invalid\tFALSE\t/\tFALSE\t0\ton\t1") == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL") == CURLE_OK;
-    Lines lent;
+CookieJar::Lines CookieJar::lines_for(std::string_view host) const {
+    Lines lines;
     const std::string name = lower_ascii(host);
     CookieFields fields;
     for (std::string_view domain = name;;) {
@@ -80,26 +61,21 @@ CookieJar::Lines CookieJar::lend(CURL* easy, std::string_view host, bool fresh_h
                 const std::string& line = cookie->line;
                 // A parent domain's host-only cookies are not this host's.
                 if (domain.size() != name.size() && (!parse(line, fields) || fields.subdomains != "TRUE")) continue;
-                ok = ok && curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str()) == CURLE_OK;
-                lent.push_back(line);
+                lines.push_back(line);
             }
         }
         std::size_t dot = domain.find('.');
         if (dot == std::string_view::npos) break;
         domain.remove_prefix(dot + 1);
     }
-    return lent;
+    return lines;
 }
 
-void CookieJar::collect(CURL* easy, const Lines& lent) {
-    curl_slist* list = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list) != CURLE_OK) return;
-
+void CookieJar::file(const std::vector<std::string_view>& held, const Lines& lent) {
     const long long now = static_cast<long long>(std::time(nullptr));
     std::vector<CookieFields> still_held;
     CookieFields fields, filed_fields;
-    for (curl_slist* item = list; item; item = item->next) {
-        const std::string_view line = item->data;
+    for (const std::string_view line : held) {
         // A cookie the server expired is only removed at the engine's next
         // lookup; here it counts as removed.
         if (!parse(line, fields) || (fields.expires != 0 && fields.expires <= now)) continue;
@@ -129,7 +105,7 @@ void CookieJar::collect(CURL* easy, const Lines& lent) {
     for (const std::string& line : lent) {
         if (!parse(line, fields)) continue;
         if (std::any_of(still_held.begin(), still_held.end(),
-                        [&](const CookieFields& held) { return held.same_cookie(fields); }))
+                        [&](const CookieFields& kept) { return kept.same_cookie(fields); }))
             continue;
         auto bucket = by_domain_.find(lower_ascii(fields.domain));
         if (bucket == by_domain_.end()) continue;
@@ -137,9 +113,6 @@ void CookieJar::collect(CURL* easy, const Lines& lent) {
                                   [&](Ages::iterator cookie) { return cookie->line == line; });
         if (filed != bucket->second.end()) remove(*filed);
     }
-    // The views in still_held point into the list: freed last.
-    still_held.clear();
-    curl_slist_free_all(list);
 }
 
 void CookieJar::add(std::string_view domain, std::string_view line) {

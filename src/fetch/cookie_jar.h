@@ -24,16 +24,22 @@
 // Transfers to one host may overlap: collecting one transfer changes only
 // the cookies it set, changed or removed, so it never undoes another's.
 //
-// Not thread-safe: the network thread alone uses it.
+// A client without libcurl's engine (WinHTTP) does the same with lines_for()
+// and file(), over the lines of fetch/cookie_engine.h.
+//
+// Not thread-safe: the network thread alone uses it (on Windows, whoever
+// holds the fetcher's lock for it).
 #pragma once
-
-#include <curl/curl.h>
 
 #include <list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+// libcurl's easy handle, as its header declares it; lend() and collect() are
+// built only with libcurl (cookie_jar_curl.cpp).
+typedef void CURL;
 
 namespace lanyi {
 
@@ -57,6 +63,14 @@ public:
     // Files the cookies `easy` holds at the end of its transfer; `lent` is
     // what lend() returned for it.
     void collect(CURL* easy, const Lines& lent);
+
+    // The cookies that may apply to `host`: those filed under it, and those
+    // of its parent domains that go to subdomains too.
+    Lines lines_for(std::string_view host) const;
+
+    // Files the cookies a transfer's engine holds at its end (`held`, as
+    // cookie lines); `lent` is what the transfer started with.
+    void file(const std::vector<std::string_view>& held, const Lines& lent);
 
     std::size_t size() const { return by_age_.size(); }
 

@@ -16,6 +16,8 @@
 
 #include "fetch/cookie_jar.h"
 #include "fetch/curl_transfer.h"
+#include "fetch/fetch_limits.h"
+#include "fetch/fetch_failures.h"
 #include "fetch/handoff.h"
 #include "fetch/reply_slot.h"
 #include "fetch/socket_loop.h"
@@ -27,13 +29,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 using Deadline = std::optional<SteadyClock::time_point>;
-
-constexpr const char* kStopped = "fetching was stopped";
-
-// A transport failure is sent again after these pauses, one per retry.
-constexpr std::chrono::milliseconds kRetryBackoff[] = {std::chrono::milliseconds(50),
-                                                       std::chrono::milliseconds(150)};
-constexpr int kMaxRetries = static_cast<int>(std::size(kRetryBackoff));
 
 // A body this far along may be one libcurl reads in several goes (see
 // SocketLoop::Round::EveryTransfer); pages are far smaller.
@@ -245,7 +240,7 @@ void CurlFetcher::Engine::start(Job job) {
     std::unique_ptr<CurlTransfer> transfer =
         CurlTransfer::create(decode_request_record(job.record.view()), cookies_, site_, spare);
     if (!transfer || curl_multi_add_handle(multi_, transfer->easy()) != CURLM_OK) {
-        deliver(job, encode_failure_record("the request cannot be sent (bad address or verb)"));
+        deliver(job, encode_failure_record(kFetchCannotBeSent));
         return;
     }
     id_of_.emplace(transfer->easy(), job.id);
@@ -382,7 +377,7 @@ FetchResult CurlFetcher::fetch(const FetchRequest& request) {
     FetchResult result;
     if (!engine_->running() || engine_->aborted()) {
         failed_.fetch_add(1, std::memory_order_relaxed);
-        result.failure = engine_->aborted() ? kStopped : "the network could not be set up";
+        result.failure = engine_->aborted() ? kFetchStopped : "the network could not be set up";
         return result;
     }
 
@@ -408,12 +403,10 @@ FetchResult CurlFetcher::fetch(const FetchRequest& request) {
         if (!reply.failure.empty())
             result.failure = reply.failure.str();
         else if (engine_->aborted() || !deadline)
-            result.failure = kStopped;
+            result.failure = kFetchStopped;
         else
-            result.failure = "no answer within " + std::to_string(request.timeout_seconds == 0
-                                                                      ? kDefaultFetchTimeoutSeconds
-                                                                      : request.timeout_seconds) +
-                             " s";
+            result.failure = fetch_timed_out(request.timeout_seconds == 0 ? kDefaultFetchTimeoutSeconds
+                                                                          : request.timeout_seconds);
         return result;
     }
     result.body = std::move(reply.body);

@@ -39,14 +39,6 @@
 
 namespace lanyi {
 
-struct FetchStats {
-    std::int64_t requests = 0;  // calls of fetch()
-    std::int64_t failed = 0;    // calls that gave the empty body: transport error, bad verb,
-                                // a redirect off the site, time-out, abort, or no network thread
-    std::int64_t retried = 0;   // requests sent again after a transport failure
-    std::int64_t throttled = 0; // held back by the site's pace (see PacedFetcher); 0 here
-};
-
 class CurlFetcher : public PageFetcher {
 public:
     explicit CurlFetcher(SiteHosts site = {});

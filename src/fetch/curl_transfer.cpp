@@ -2,8 +2,10 @@
 
 #include <charconv>
 
+#include "fetch/fetch_failures.h"
 #include "fetch/request_headers.h"
 #include "fetch/url.h"
+#include "text/ascii.h"
 #include "text/text_ops.h"
 
 namespace lanyi {
@@ -17,16 +19,6 @@ namespace {
 // transfer are counted, to be safe.
 constexpr int kCurlSetCookieLimit = 50;
 
-bool starts_with_ignoring_case(std::string_view line, std::string_view lower_prefix) {
-    if (line.size() < lower_prefix.size()) return false;
-    for (std::size_t i = 0; i < lower_prefix.size(); ++i) {
-        char c = line[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != lower_prefix[i]) return false;
-    }
-    return true;
-}
-
 std::string_view trim_header_value(std::string_view text) {
     constexpr std::string_view kSpace = " \t\r\n";
     const std::size_t first = text.find_first_not_of(kSpace);
@@ -34,48 +26,7 @@ std::string_view trim_header_value(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
-bool is_host_byte(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-           c == '-' || c == '_';
-}
-
-// A blank text (only ASCII or full-width spaces) counts as absent.
-std::string unless_blank(const GbkText& text) {
-    return gbk_is_blank(text) ? std::string() : text.str();
-}
-
-std::string trim_ascii_spaces(std::string_view text) {
-    std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    std::size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
 }  // namespace
-
-std::string curl_url_for(const GbkText& url) {
-    GbkText host = url_host(url);
-    int port = url_port(url);
-    GbkText path = url_path(url);
-    if (host.empty() || port < 1 || port > 65535) return {};
-    for (unsigned char c : host.view())
-        if (!is_host_byte(c)) return {};
-    std::string out = "http://";
-    out += host.view();
-    out += ':';
-    out += std::to_string(port);
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (unsigned char c : path.view()) {
-        if (c <= 0x20 || c >= 0x7F) {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
 
 std::unique_ptr<CurlTransfer> CurlTransfer::create(const RequestRecord& record, const CookieJar& cookies,
                                                    const SiteHosts& site, CURL* spare) {
@@ -107,21 +58,13 @@ bool CurlTransfer::setup(const RequestRecord& record, const CookieJar& cookies) 
     std::optional<HttpVerb> verb = parse_verb(record.verb);
     if (!verb) return false;
     verb_ = *verb;
-    url_ = curl_url_for(record.url);
+    url_ = http_url_for(record.url);
     if (url_.empty()) return false;
     current_url_ = url_;
     own_host_ = url_host(record.url, kUrlKeepPort).str();
 
-    // Header text: cut into lines at LF (a CR before it dropped), so no line
-    // can smuggle a line break into the request.
     GbkText text = build_request_headers(record.extra_headers, record.url, *verb, record.post_data);
-    std::string_view rest = text.view();
-    while (!rest.empty()) {
-        std::size_t lf = rest.find('\n');
-        std::string_view line = rest.substr(0, lf);
-        rest = lf == std::string_view::npos ? std::string_view() : rest.substr(lf + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.find('\r') != std::string_view::npos || line.empty()) continue;
+    for (std::string_view line : request_header_lines(text.view())) {
         curl_slist* grown = curl_slist_append(header_lines_, std::string(line).c_str());
         if (!grown) return false;
         header_lines_ = grown;
@@ -134,7 +77,7 @@ bool CurlTransfer::setup(const RequestRecord& record, const CookieJar& cookies) 
     const bool fresh_handle = easy_ == nullptr;
     if (fresh_handle) easy_ = curl_easy_init();
     if (!easy_) return false;
-    proxy_ = trim_ascii_spaces(unless_blank(record.proxy));
+    proxy_ = proxy_host_port(record.proxy);
     if (!proxy_.empty()) proxy_ = "http://" + proxy_;
     user_name_ = unless_blank(record.user_name);
     password_ = unless_blank(record.password);
@@ -151,7 +94,7 @@ bool CurlTransfer::setup(const RequestRecord& record, const CookieJar& cookies) 
     set(CURLOPT_USERAGENT, kUserAgent.data());
     set(CURLOPT_HTTPHEADER, header_lines_);
     set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, kMaxRedirects);
+    set(CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
     bool cookies_ok = true;
     lent_cookies_ = cookies.lend(easy_, url_host(record.url).view(), fresh_handle, cookies_ok);
     ok = ok && cookies_ok;
@@ -203,9 +146,9 @@ bool CurlTransfer::read_header_line(std::string_view line) {
         location_.clear();
         const std::size_t space = line.find(' ');
         if (space != std::string_view::npos) std::from_chars(line.data() + space + 1, line.data() + line.size(), status_);
-    } else if (starts_with_ignoring_case(line, "set-cookie:")) {
+    } else if (starts_with_ignoring_ascii_case(line, "set-cookie:")) {
         ++set_cookie_lines_;
-    } else if (starts_with_ignoring_case(line, "location:")) {
+    } else if (starts_with_ignoring_ascii_case(line, "location:")) {
         if (location_.empty()) location_ = trim_header_value(line.substr(9));
     } else if (line == "\r\n" || line == "\n") {
         // The end of a header block: libcurl follows a 3xx's first Location.
@@ -242,7 +185,7 @@ ByteBuffer CurlTransfer::reply(CURLcode result) const {
         case CURLE_OK: return encode_reply_record(GbkText(headers_), body_);
         // Only the size limits make the body and header callbacks refuse data.
         case CURLE_WRITE_ERROR:
-        case CURLE_FILESIZE_EXCEEDED: return encode_failure_record("the answer was larger than a fetch takes");
+        case CURLE_FILESIZE_EXCEEDED: return encode_failure_record(kFetchTooLarge);
         default: return encode_failure_record(curl_easy_strerror(result));
     }
 }

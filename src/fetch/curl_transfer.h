@@ -12,21 +12,12 @@
 #include <string>
 
 #include "fetch/cookie_jar.h"
+#include "fetch/fetch_limits.h"
 #include "fetch/handoff.h"
 #include "fetch/request_headers.h"
 #include "fetch/site_hosts.h"
 
 namespace lanyi {
-
-// A response body past this many bytes ends the transfer with the empty
-// body; a directory page is well under 1 MB, and 50 workers holding
-// unbounded bodies could exhaust memory.
-inline constexpr std::size_t kMaxBodyBytes = std::size_t{32} << 20;
-// Likewise for the header block of one response (below libcurl's own
-// limit, which would end the transfer as a receive error and so be retried).
-inline constexpr std::size_t kMaxHeaderBytes = std::size_t{256} << 10;
-// Redirects followed within one fetch; one more ends it as a failure.
-inline constexpr long kMaxRedirects = 5;
 
 class CurlTransfer {
 public:
@@ -95,10 +86,5 @@ private:
     std::string location_;     // its first Location header
     int set_cookie_lines_ = 0;  // in all responses of the transfer
 };
-
-// "http://host:port/path" from a fetch URL split the way every fetch splits
-// it; empty when the host or port cannot name a server. Bytes a request line
-// cannot carry (controls, space, bytes of 0x80 and above) are percent-encoded.
-std::string curl_url_for(const GbkText& url);
 
 }  // namespace lanyi

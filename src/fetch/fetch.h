@@ -36,6 +36,15 @@ inline constexpr int kDefaultFetchTimeoutSeconds = 90;
 // gets this one.
 inline constexpr int kLongestFetchTimeoutSeconds = 3600;
 
+// What an HTTP fetcher has done so far.
+struct FetchStats {
+    std::int64_t requests = 0;  // calls of fetch()
+    std::int64_t failed = 0;    // calls that gave the empty body: transport error, bad verb,
+                                // a redirect off the site, time-out, abort, or no network thread
+    std::int64_t retried = 0;   // requests sent again after a transport failure
+    std::int64_t throttled = 0; // held back by the site's pace (see PacedFetcher)
+};
+
 // Anything that can answer a FetchRequest. The harvest phases hold one by
 // reference, so tests can put a fake in place of the network.
 // fetch() is called from many threads at once.

@@ -7,10 +7,11 @@
 // reply that comes later is dropped too. Shared through a shared_ptr by the
 // caller and whoever may fulfil it.
 //
-// Waiting sleeps on a futex over the slot's state word, so handing over a
-// reply costs one wake-up call and no lock: a condition variable costs two
-// futex calls per hand-over (waking, then unlocking the re-taken mutex), and
-// makes callers woken together queue up on a lock.
+// Waiting sleeps on the slot's state word (a futex, or WaitOnAddress on
+// Windows: fetch/word_wait.h), so handing over a reply costs one wake-up call
+// and no lock: a condition variable costs two futex calls per hand-over
+// (waking, then unlocking the re-taken mutex), and makes callers woken
+// together queue up on a lock.
 #pragma once
 
 #include <atomic>

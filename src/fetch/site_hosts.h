@@ -50,7 +50,8 @@ private:
 
 // Resolves a Location header's value against the absolute URL of the
 // response that carried it, as libcurl does when it follows the redirect.
-// False when either does not parse.
+// False when either does not parse. With libcurl only (site_hosts_curl.cpp);
+// the WinHTTP fetcher resolves with fetch/http_url.h.
 bool resolve_redirect(const std::string& from, std::string_view location, std::string& to, UrlOrigin& origin);
 
 }  // namespace lanyi

@@ -52,4 +52,35 @@ int url_port(const GbkText& url) {
     return real_to_int(gbk_to_number(gbk_mid(host_port, colon + 1, INT_MAX)));
 }
 
+std::string wire_path(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (c <= 0x20 || c >= 0x7F) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+bool is_host_name(std::string_view host) {
+    for (unsigned char c : host)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+              c == '_'))
+            return false;
+    return true;
+}
+
+std::string http_url_for(const GbkText& url) {
+    GbkText host = url_host(url);
+    int port = url_port(url);
+    GbkText path = url_path(url);
+    if (host.empty() || port < 1 || port > 65535 || !is_host_name(host.view())) return {};
+    return "http://" + host.str() + ':' + std::to_string(port) + wire_path(path.view());
+}
+
 }  // namespace lanyi

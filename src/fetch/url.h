@@ -2,6 +2,9 @@
 // search. Never fails: a malformed URL yields odd pieces. Pure functions.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "text/gbk_text.h"
 
 namespace lanyi {
@@ -14,5 +17,16 @@ GbkText url_host(const GbkText& url, int flags = 0);
 GbkText url_path(const GbkText& url);
 // The port, 80 when the URL names none.
 int url_port(const GbkText& url);
+
+// The bytes of a path a request line cannot carry (controls, space, bytes
+// of 0x80 and above) percent-encoded.
+std::string wire_path(std::string_view path);
+// Whether a host name has only letters, digits, dots, hyphens, underscores.
+bool is_host_name(std::string_view host);
+
+// "http://host:port/path" from a fetch URL split the way every fetch splits
+// it; empty when the host or port cannot name a server. Bytes a request line
+// cannot carry (controls, space, bytes of 0x80 and above) are percent-encoded.
+std::string http_url_for(const GbkText& url);
 
 }  // namespace lanyi

@@ -1,7 +1,6 @@
 #include "journal/journal_place.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "journal/record_file.h"
@@ -11,11 +10,6 @@ namespace lanyi {
 namespace {
 
 constexpr std::size_t kLongestName = 150;
-
-std::string env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -27,8 +21,6 @@ std::string journal_folder(const std::string& home, const std::string& data_home
     const std::string base = !data_home.empty() && data_home[0] == '/' ? data_home : home + "/.local/share";
     return base + "/lanyi-harvester/journals";
 }
-
-std::string journal_folder() { return journal_folder(env("HOME"), env("XDG_DATA_HOME")); }
 
 std::string journal_for_search(const std::string& folder, const std::string& keyword, const std::string& region,
                                const std::string& filter) {

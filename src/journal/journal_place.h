@@ -11,7 +11,8 @@ namespace lanyi {
 std::string journal_beside(const std::string& output_path);
 
 // $XDG_DATA_HOME/lanyi-harvester/journals, or the same under
-// $HOME/.local/share when XDG_DATA_HOME is unset or relative.
+// $HOME/.local/share when XDG_DATA_HOME is unset or relative; on Windows
+// %LOCALAPPDATA%/lanyi-harvester/journals (UTF-8), or none when unset.
 std::string journal_folder();
 std::string journal_folder(const std::string& home, const std::string& data_home);
 

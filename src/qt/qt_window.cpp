@@ -151,7 +151,7 @@ void QtWindow::begin_shutdown() {
         std::lock_guard lock(mutex_);
         shown_.closing = true;
     }
-    answered_.notify_all();
+    dialogs_.close();
     if (open_dialog_) open_dialog_->reject();
 }
 
@@ -328,26 +328,8 @@ void QtWindow::apply_timer() {
 template <class T>
 T QtWindow::call_on_gui(std::function<T()> run, T if_closing) {
     if (on_gui_thread()) return closing() ? if_closing : run();
-
-    struct Reply {
-        std::optional<T> value;  // guarded by mutex_
-    };
-    auto reply = std::make_shared<Reply>();
-    {
-        std::lock_guard lock(mutex_);
-        if (shown_.closing) return if_closing;
-    }
-    queue_->post([this, reply, run = std::move(run), if_closing] {
-        T value = closing() ? if_closing : run();
-        {
-            std::lock_guard lock(mutex_);
-            reply->value = std::move(value);
-        }
-        answered_.notify_all();
-    });
-    std::unique_lock lock(mutex_);
-    answered_.wait(lock, [&] { return reply->value.has_value() || shown_.closing; });
-    return reply->value ? std::move(*reply->value) : if_closing;
+    return dialogs_.call<T>([this](std::function<void()> job) { queue_->post(std::move(job)); }, std::move(run),
+                            if_closing);
 }
 
 void QtWindow::show_message(const GbkText& text, const GbkText& caption) {

@@ -25,13 +25,13 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "harvest/dialog_calls.h"
 #include "harvest/result_list.h"
 #include "harvest/window.h"
 
@@ -142,8 +142,8 @@ private:
     ResultList* list_;
 
     mutable std::mutex mutex_;
-    std::condition_variable answered_;  // a dialog answered, or the window closing
     Shown shown_;
+    DialogCalls dialogs_;
     std::atomic<int> timer_starts_{0};
 
     // GUI thread only.

@@ -1,9 +1,12 @@
 // Conversions between GBK text and UTF-8, the only way across the two worlds.
 //
 // Decoding reads GB18030, the superset that pages labelled GBK or GB2312 often
-// need. Bytes that do not decode become U+FFFD; characters that do not encode
-// become "?". Neither direction fails. Thread-safe (each call owns its iconv
-// state).
+// need. Bytes that do not decode become U+FFFD, one for each byte that cannot
+// begin a character; characters that do not encode become "?", as does each
+// byte that is not UTF-8. Neither direction fails. Thread-safe.
+//
+// The platform layer does the work: iconv (code_page_iconv.cpp) or the
+// Windows code page 936 (code_page_win.cpp, with text/wide_text.h).
 #pragma once
 
 #include <string>

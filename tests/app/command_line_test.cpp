@@ -45,6 +45,14 @@ TEST(CommandLine, HeadlessRunTakesEveryOption) {
     EXPECT_EQ(c.format, ExportFormat::Xlsx);
 }
 
+TEST(CommandLine, DemoInProcessIsTheDemoWithoutSockets) {
+    const auto parsed = parse_command_line(split_args("--headless --demo-in-process --keyword k --region r --out x.csv"));
+    ASSERT_TRUE(parsed.command) << parsed.error;
+    EXPECT_TRUE(parsed.command->demo);
+    EXPECT_TRUE(parsed.command->demo_in_process);
+    EXPECT_FALSE(parse_command_line(split_args("--demo")).command->demo_in_process);
+}
+
 TEST(CommandLine, DefaultsAndModes) {
     const struct {
         const char* line;

@@ -36,9 +36,13 @@ private:
 CommandLine headless_command(const DemoSite& site, const std::string& keyword,
                              const std::string& region, const std::string& out);
 HeadlessOutcome run_and_read(const CommandLine& cmd);
+// The command line that asks the program for this headless harvest.
+std::vector<std::string> headless_args(const CommandLine& cmd);
 // The same harvest run by `program` (the harvester) in a process of its own,
 // so that its memory is its own; `peak_rss_mib` gets that process's peak
-// resident memory. Gives up after `limit_s`, ending the process.
+// resident memory (its peak working set on Windows). Gives up after
+// `limit_s`, ending the process. (demo_harvest_program_posix.cpp,
+// demo_harvest_program_win.cpp)
 HeadlessOutcome run_program_and_read(const std::string& program, const CommandLine& cmd, int limit_s,
                                      long& peak_rss_mib);
 // The data rows of an exported file (its header checked); false when there is

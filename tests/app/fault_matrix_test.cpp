@@ -7,12 +7,6 @@
 #include "support/loopback_listener.h"
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -355,12 +349,11 @@ public:
         listener_ = testing::listen_on_loopback(port_);
         thread_ = std::thread([this] {
             while (!stop_ && accepted_ < 64) {
-                pollfd p{listener_, POLLIN, 0};
-                if (::poll(&p, 1, 50) <= 0) continue;
-                int client = ::accept(listener_, nullptr, nullptr);
-                if (client < 0) continue;
+                if (!testing::readable(listener_, 50)) continue;
+                const testing::Socket client = ::accept(listener_, nullptr, nullptr);
+                if (client == testing::kNoSocket) continue;
                 ++accepted_;
-                if (close_at_once_) ::close(client);
+                if (close_at_once_) testing::close_socket(client);
                 else held_.push_back(client);
             }
         });
@@ -368,19 +361,19 @@ public:
     ~SilentProxy() {
         stop_ = true;
         thread_.join();
-        for (int fd : held_) ::close(fd);
-        ::close(listener_);
+        for (testing::Socket s : held_) testing::close_socket(s);
+        testing::close_socket(listener_);
     }
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
     int accepted() const { return accepted_.load(); }
 
 private:
     const bool close_at_once_;
-    int listener_ = -1;
+    testing::Socket listener_ = testing::kNoSocket;
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> accepted_{0};
-    std::vector<int> held_;  // the serving thread's alone until it is joined
+    std::vector<testing::Socket> held_;  // the serving thread's alone until it is joined
     std::thread thread_;
 };
 

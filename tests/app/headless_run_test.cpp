@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "app/headless_run.h"
 #include "demo_harvest.h"
@@ -170,10 +171,15 @@ TEST_F(HeadlessHarvest, UnwritableFileIsAnErrorNotSuccess) {
     // is at the path is left as it was.
     start_site(20);
     fs::create_directories(scratch_.file("folder.csv"));
-    ASSERT_EQ(::mkfifo(scratch_.file("pipe.csv").c_str(), 0644), 0);
     std::ofstream(scratch_.file("read-only.csv")) << "keep me";
     fs::permissions(scratch_.file("read-only.csv"), fs::perms::owner_read);
-    for (const char* out : {"missing-folder/x.csv", "folder.csv", "pipe.csv", "read-only.csv"}) {
+    const auto read_only_perms = fs::status(scratch_.file("read-only.csv")).permissions();
+    std::vector<const char*> outs = {"missing-folder/x.csv", "folder.csv", "read-only.csv"};
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo(scratch_.file("pipe.csv").c_str(), 0644), 0);
+    outs.push_back("pipe.csv");
+#endif
+    for (const char* out : outs) {
         std::ostringstream printed;  // (reading a pipe back would wait for ever)
         EXPECT_EQ(run_headless(command(out), printed, nullptr), 2) << out << ": " << printed.str();
         EXPECT_EQ(printed.str(), "") << out;
@@ -181,10 +187,12 @@ TEST_F(HeadlessHarvest, UnwritableFileIsAnErrorNotSuccess) {
     EXPECT_FALSE(fs::exists(scratch_.file("missing-folder")));
     EXPECT_EQ(site_->requests_served(), 0);
     EXPECT_TRUE(fs::is_directory(scratch_.file("folder.csv")));
+#ifndef _WIN32
     EXPECT_TRUE(fs::is_fifo(scratch_.file("pipe.csv")));
+#endif
     std::ifstream kept(scratch_.file("read-only.csv"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
-    EXPECT_EQ(fs::status(scratch_.file("read-only.csv")).permissions(), fs::perms::owner_read);
+    EXPECT_EQ(fs::status(scratch_.file("read-only.csv")).permissions(), read_only_perms);
 }
 
 // One harvest written as each file type (one thread keeps the site's order in
@@ -211,6 +219,42 @@ TEST_F(HeadlessHarvest, EveryFileTypeHoldsTheSameList) {
     const auto check = check_exports(gbk_path, utf8_path, xlsx_path);
     if (!check.ran) GTEST_SKIP() << kNoOpenpyxl;
     EXPECT_TRUE(check.passed) << check.output;
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// --demo serves the pages through the demo site on loopback (Linux) or
+// in-process (Windows, or --demo-in-process): the same harvest either way.
+// One thread keeps the rows in the site's order, so the files can match.
+TEST(HeadlessDemo, InProcessPagesGiveTheSitesHarvestByteForByte) {
+    ScratchDir scratch;
+    CommandLine cmd;
+    cmd.mode = RunMode::Headless;
+    cmd.demo = true;
+    cmd.threads = "1";
+    cmd.keyword = kKeyword;
+    cmd.region = kRegion;
+    cmd.out = scratch.file("site.csv");
+    const HeadlessOutcome site = run_and_read(cmd);
+    cmd.demo_in_process = true;
+    cmd.out = scratch.file("in-process.csv");
+    const HeadlessOutcome in_process = run_and_read(cmd);
+
+    ASSERT_EQ(site.status, 0) << site.out;
+    EXPECT_EQ(in_process.status, 0);
+    // The fetch line and both summary lines; the export message names its file.
+    const auto without_path = [](std::string out, const std::string& path) {
+        return out.replace(out.find(path), path.size(), "FILE");
+    };
+    EXPECT_EQ(without_path(in_process.out, scratch.file("in-process.csv")),
+              without_path(site.out, scratch.file("site.csv")));
+    EXPECT_EQ(summary(site.out, "contacts").at("rows"), 200);
+    const std::string bytes = file_bytes(scratch.file("site.csv"));
+    EXPECT_GT(bytes.size(), 10000u);
+    EXPECT_TRUE(file_bytes(scratch.file("in-process.csv")) == bytes);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "app/phase_chain.h"
 #include "demo/demo_site.h"
-#include "fetch/curl_fetcher.h"
+#include "fetch/http_fetcher.h"
 #include "harvest/harvest_events.h"
 #include "harvest/headless_window.h"
 #include "support/eventually.h"
@@ -104,7 +104,7 @@ protected:
     }
 
     std::unique_ptr<DemoSite> site_;
-    CurlFetcher fetcher_;
+    HttpFetcher fetcher_;
     GatedFetcher gated_{fetcher_};
     HeadlessWindow window_;
     SteadyClock clock_;

@@ -1,5 +1,7 @@
 #include "fetch/cookie_jar.h"
 
+#include <curl/curl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -7,11 +7,6 @@
 #pragma once
 
 #include "support/loopback_listener.h"
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -44,7 +39,7 @@ public:
     ~FlakyHttpServer() {
         stop_ = true;
         thread_.join();
-        ::close(listener_);
+        close_socket(listener_);
     }
 
     int port() const { return port_; }
@@ -54,61 +49,54 @@ public:
     std::int64_t body_bytes_sent() const { return body_sent_.load(); }
 
 private:
-    bool wait_readable(int fd, int rounds) {
-        for (int i = 0; i < rounds && !stop_; ++i) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) > 0) return true;
-        }
+    bool wait_readable(Socket fd, int rounds) {
+        for (int i = 0; i < rounds && !stop_; ++i)
+            if (readable(fd, 50)) return true;
         return false;
     }
 
     void serve() {
         while (!stop_ && connections_ < max_connections_) {
             if (!wait_readable(listener_, 200)) continue;
-            int client = ::accept(listener_, nullptr, nullptr);
-            if (client < 0) continue;
+            const Socket client = ::accept(listener_, nullptr, nullptr);
+            if (client == kNoSocket) continue;
             int n = ++connections_;
             if (n <= bad_connections_) misbehave(client);
             else answer(client);
-            ::close(client);
+            close_socket(client);
         }
     }
 
     // Reads up to the end of the request head; false when it never comes.
-    bool read_request(int client) {
+    bool read_request(Socket client) {
         std::string in;
         while (in.find("\r\n\r\n") == std::string::npos) {
             if (!wait_readable(client, 200)) return false;  // 10 s at most
             char buffer[4096];
-            ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+            const long got = receive_bytes(client, buffer, sizeof buffer);
             if (got <= 0) return false;
             in.append(buffer, static_cast<std::size_t>(got));
         }
         return true;
     }
 
-    void send_all(int client, const std::string& bytes) {
-        ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    }
+    void send_all(Socket client, const std::string& bytes) { send_bytes(client, bytes.data(), bytes.size()); }
 
-    void misbehave(int client) {
+    void misbehave(Socket client) {
         if (bad_ == Misbehaviour::CloseAtOnce) return;
         if (!read_request(client)) return;
         switch (bad_) {
-        case Misbehaviour::Reset: {
-            linger abort_on_close{1, 0};
-            ::setsockopt(client, SOL_SOCKET, SO_LINGER, &abort_on_close, sizeof abort_on_close);
+        case Misbehaviour::Reset:
+            reset_on_close(client);
             return;
-        }
         case Misbehaviour::Truncate:
             send_all(client, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
             return;
         case Misbehaviour::Stall:
-            // Until the client hangs up (or 30 s pass).
-            for (int i = 0; i < 600 && !stop_; ++i) {
-                pollfd p{client, POLLRDHUP, 0};
-                if (::poll(&p, 1, 50) > 0) return;
-            }
+            // Until the client hangs up (or 30 s pass): the request is read,
+            // so the next readable moment is its end.
+            for (int i = 0; i < 600 && !stop_; ++i)
+                if (readable(client, 50)) return;
             return;
         case Misbehaviour::ServerError:
             send_all(client, "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 4\r\nConnection: close\r\n\r\noops");
@@ -118,7 +106,7 @@ private:
         }
     }
 
-    void answer(int client) {
+    void answer(Socket client) {
         if (!read_request(client)) return;
         std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n" + good_.extra_headers;
         if (good_.declare_length) head += "Content-Length: " + std::to_string(good_.body_bytes) + "\r\n";
@@ -131,8 +119,8 @@ private:
         for (std::int64_t left = good_.body_bytes; left > 0 && !stop_;) {
             auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(block.size())));
             pollfd p{client, POLLOUT, 0};
-            if (::poll(&p, 1, 10000) <= 0) return;  // the client stopped reading
-            ssize_t sent = ::send(client, block.data(), n, MSG_NOSIGNAL);
+            if (poll_sockets(&p, 1, 10000) <= 0) return;  // the client stopped reading
+            const long sent = send_bytes(client, block.data(), n);
             if (sent <= 0) return;  // the client went away
             body_sent_ += sent;
             left -= sent;
@@ -143,7 +131,7 @@ private:
     const int bad_connections_;
     const GoodAnswer good_;
     const int max_connections_;
-    int listener_ = -1;
+    Socket listener_ = kNoSocket;
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};

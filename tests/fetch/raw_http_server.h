@@ -5,11 +5,6 @@
 #pragma once
 
 #include "support/loopback_listener.h"
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -31,7 +26,7 @@ public:
     ~RawHttpServer() {
         stop_ = true;
         thread_.join();
-        ::close(listener_);
+        close_socket(listener_);
     }
 
     int port() const { return port_; }
@@ -47,26 +42,24 @@ public:
     }
 
 private:
-    bool wait_readable(int fd) {
-        for (int i = 0; i < 200 && !stop_; ++i) {  // 10 s at most
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) > 0) return true;
-        }
+    bool wait_readable(Socket fd) {
+        for (int i = 0; i < 200 && !stop_; ++i)  // 10 s at most
+            if (readable(fd, 50)) return true;
         return false;
     }
 
     void serve() {
         while (!stop_ && connections_ < max_connections_) {
             if (!wait_readable(listener_)) continue;
-            int client = ::accept(listener_, nullptr, nullptr);
-            if (client < 0) continue;
+            const Socket client = ::accept(listener_, nullptr, nullptr);
+            if (client == kNoSocket) continue;
             ++connections_;
             serve_connection(client);
-            ::close(client);
+            close_socket(client);
         }
     }
 
-    void serve_connection(int client) {
+    void serve_connection(Socket client) {
         std::string pending;
         for (int exchanges = 0; exchanges < 16 && !stop_; ++exchanges) {
             std::size_t end;
@@ -87,14 +80,14 @@ private:
                 requests_.push_back(request);
                 reply = responses_[std::min(requests_.size(), responses_.size()) - 1];
             }
-            ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+            send_bytes(client, reply.data(), reply.size());
         }
     }
 
-    bool read_more(int client, std::string& into) {
+    bool read_more(Socket client, std::string& into) {
         if (!wait_readable(client)) return false;
         char buffer[4096];
-        ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+        const long got = receive_bytes(client, buffer, sizeof buffer);
         if (got <= 0) return false;
         into.append(buffer, static_cast<std::size_t>(got));
         return true;
@@ -108,7 +101,7 @@ private:
 
     std::vector<std::string> responses_;
     const int max_connections_;
-    int listener_ = -1;
+    Socket listener_ = kNoSocket;
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};

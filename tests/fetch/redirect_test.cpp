@@ -1,12 +1,12 @@
-// Redirects stay on the site: which hosts belong to it, how a Location is
-// resolved, and what the fetcher follows.
+// Redirects stay on the site: which hosts belong to it, and what the fetcher
+// follows (libcurl's resolving of a Location: redirect_resolve_curl_test.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "fetch/curl_fetcher.h"
-#include "fetch/curl_transfer.h"
+#include "fetch/fetch_limits.h"
+#include "fetch/http_fetcher.h"
 #include "fetch/site_hosts.h"
 #include "raw_http_server.h"
 
@@ -45,37 +45,6 @@ TEST(SiteHosts, HoldsItsNamedHostsAndTheHostsUnderItsSuffixesOverHttpOrHttps) {
     EXPECT_FALSE(SiteHosts().contains(UrlOrigin{"http", "search.site.test", 80}));
 }
 
-TEST(ResolveRedirect, ResolvesTheLocationAgainstTheResponsesUrl) {
-    const std::string from = "http://a.site.test:8080/dir/page?q=1";
-    struct {
-        const char* location;
-        const char* url;  // empty: does not resolve
-        const char* scheme;
-        const char* host;
-        int port;
-    } cases[] = {
-        {"/root", "http://a.site.test:8080/root", "http", "a.site.test", 8080},
-        {"next?x=2", "http://a.site.test:8080/dir/next?x=2", "http", "a.site.test", 8080},
-        {"//b.site.test/x", "http://b.site.test/x", "http", "b.site.test", 80},
-        {"HTTPS://B.Site.Test/", "https://B.Site.Test/", "https", "b.site.test", 443},
-        {"http://127.0.0.1:9/x", "http://127.0.0.1:9/x", "http", "127.0.0.1", 9},
-        {"ftp://c.site.test/f", "ftp://c.site.test/f", "ftp", "c.site.test", 21},
-        {"http://", "", "", "", 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.location);
-        std::string to;
-        UrlOrigin origin;
-        const bool resolved = resolve_redirect(from, c.location, to, origin);
-        ASSERT_EQ(resolved, *c.url != '\0');
-        if (!resolved) continue;
-        EXPECT_EQ(to, c.url);
-        EXPECT_EQ(origin.scheme, c.scheme);
-        EXPECT_EQ(origin.host, c.host);
-        EXPECT_EQ(origin.port, c.port);
-    }
-}
-
 std::string redirect_to(const std::string& location) {
     return RawHttpServer::response("HTTP/1.1 302 Found\r\nLocation: " + location, "");
 }
@@ -91,7 +60,7 @@ FetchRequest request_for(const std::string& url) {
 
 // Through a proxy, so that made-up host names reach the test's server; it
 // sees the absolute URL of every request.
-TEST(CurlFetcherRedirects, FollowedOnlyToTheRequestsHostAndTheSitesHosts) {
+TEST(HttpFetcherRedirects, FollowedOnlyToTheRequestsHostAndTheSitesHosts) {
     struct {
         const char* location;
         const char* followed_to;  // empty: not followed
@@ -111,7 +80,7 @@ TEST(CurlFetcherRedirects, FollowedOnlyToTheRequestsHostAndTheSitesHosts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.location);
         RawHttpServer proxy({redirect_to(c.location), arrived()});
-        CurlFetcher fetcher(SiteHosts().add_host("search.site.test").add_suffix(".shop.site.test"));
+        HttpFetcher fetcher(SiteHosts().add_host("search.site.test").add_suffix(".shop.site.test"));
         fetcher.set_default_proxy("127.0.0.1:" + std::to_string(proxy.port()));
         const FetchResult result = fetcher.fetch(request_for("http://search.site.test/start"));
 
@@ -129,11 +98,11 @@ TEST(CurlFetcherRedirects, FollowedOnlyToTheRequestsHostAndTheSitesHosts) {
     }
 }
 
-TEST(CurlFetcherRedirects, ARedirectToAnotherPortOnLoopbackIsNotFollowed) {
+TEST(HttpFetcherRedirects, ARedirectToAnotherPortOnLoopbackIsNotFollowed) {
     RawHttpServer elsewhere({arrived()});
     RawHttpServer search({redirect_to("http://127.0.0.1:" + std::to_string(elsewhere.port()) + "/")});
     const std::string search_host = "127.0.0.1:" + std::to_string(search.port());
-    CurlFetcher fetcher(SiteHosts().add_host(search_host).add_suffix(".shop.site.test"));
+    HttpFetcher fetcher(SiteHosts().add_host(search_host).add_suffix(".shop.site.test"));
     EXPECT_TRUE(fetcher.fetch(request_for("http://" + search_host + "/?w=led")).body.empty());
     EXPECT_EQ(fetcher.stats().failed, 1);
     EXPECT_EQ(fetcher.stats().retried, 0);
@@ -141,14 +110,14 @@ TEST(CurlFetcherRedirects, ARedirectToAnotherPortOnLoopbackIsNotFollowed) {
     EXPECT_EQ(elsewhere.connections(), 0);
 }
 
-TEST(CurlFetcherRedirects, AtMostFiveAreFollowed) {
+TEST(HttpFetcherRedirects, AtMostFiveAreFollowed) {
     for (int hops : {static_cast<int>(kMaxRedirects), static_cast<int>(kMaxRedirects) + 1}) {
         SCOPED_TRACE(hops);
         std::vector<std::string> responses;
         for (int i = 1; i <= hops; ++i) responses.push_back(redirect_to("/hop" + std::to_string(i)));
         responses.push_back(arrived());
         RawHttpServer server(responses);
-        CurlFetcher fetcher;
+        HttpFetcher fetcher;
         const FetchResult result =
             fetcher.fetch(request_for("http://127.0.0.1:" + std::to_string(server.port()) + "/"));
         const bool within = hops <= kMaxRedirects;

@@ -61,5 +61,35 @@ TEST(RequestHeaders, PostWithDataEndsWithTypeAndLength) {
     }
 }
 
+TEST(RequestHeaders, LinesForTheWire) {
+    // Empty lines and lines with a stray CR are dropped; a CR before the LF is not part of the line.
+    const auto lines = request_header_lines("A: 1\r\nB: 2\n\r\nC: x\ry\r\nD: 4");
+    EXPECT_EQ(lines, (std::vector<std::string_view>{"A: 1", "B: 2", "D: 4"}));
+    EXPECT_TRUE(request_header_lines("").empty());
+}
+
+TEST(RequestHeaders, ProxyAndCredentialFields) {
+    EXPECT_EQ(proxy_host_port(GbkText("  127.0.0.1:8080 ")), "127.0.0.1:8080");
+    EXPECT_EQ(proxy_host_port(gbk("\xE3\x80\x80 ")), "");  // a full-width space is blank too
+    EXPECT_EQ(unless_blank(GbkText(" user ")), " user ");
+
+    // As libcurl sends them: the user name as given, then ":" and the password.
+    struct {
+        const char* headers;
+        const char* user;
+        const char* password;
+        const char* line;
+    } cases[] = {
+        {"", "user", "pass", "Authorization: Basic dXNlcjpwYXNz\r\n"},
+        {"", "user", "", "Authorization: Basic dXNlcjo=\r\n"},
+        {"", "us:er", "p", "Authorization: Basic dXM6ZXI6cA==\r\n"},
+        {"", " ", "pass", ""},
+        {"authorization: Bearer x\r\n", "user", "pass", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(basic_authorization(GbkText(c.headers), GbkText(c.user), GbkText(c.password)).str(), c.line)
+            << c.user;
+}
+
 }  // namespace
 }  // namespace lanyi

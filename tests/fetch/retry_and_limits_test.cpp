@@ -2,15 +2,11 @@
 // header limits, against servers that misbehave in exact, countable ways.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 
 #include "demo/demo_site.h"
-#include "fetch/curl_fetcher.h"
-#include "fetch/curl_transfer.h"
+#include "fetch/http_fetcher.h"
+#include "fetch/fetch_limits.h"
 #include "flaky_http_server.h"
 
 namespace lanyi {
@@ -49,7 +45,7 @@ TEST(FetchRetries, TransportFailuresAreSentAgainUpToTwice) {
     for (const RetryCase& c : cases) {
         SCOPED_TRACE(c.what);
         FlakyHttpServer server(c.bad, c.bad_connections);
-        CurlFetcher fetcher;
+        HttpFetcher fetcher;
         FetchResult result = fetcher.fetch(get(server.url()));
         EXPECT_EQ(result.body.view(), c.answered ? "hello" : "");
         EXPECT_EQ(server.connections(), c.connections);
@@ -63,7 +59,7 @@ TEST(FetchRetries, TransportFailuresAreSentAgainUpToTwice) {
 TEST(FetchRetries, ErrorStatusesAndTimeOutsAreNotSentAgain) {
     {
         FlakyHttpServer server(Misbehaviour::ServerError, 1);
-        CurlFetcher fetcher;
+        HttpFetcher fetcher;
         EXPECT_EQ(fetcher.fetch(get(server.url())).body.view(), "oops");  // the error page, once
         EXPECT_EQ(server.connections(), 1);
         EXPECT_EQ(fetcher.stats().retried, 0);
@@ -71,7 +67,7 @@ TEST(FetchRetries, ErrorStatusesAndTimeOutsAreNotSentAgain) {
     }
     {
         FlakyHttpServer server(Misbehaviour::Stall, 1);
-        CurlFetcher fetcher;
+        HttpFetcher fetcher;
         EXPECT_TRUE(fetcher.fetch(get(server.url(), 1)).body.empty());
         EXPECT_EQ(fetcher.stats().retried, 0);
         EXPECT_EQ(fetcher.stats().failed, 1);
@@ -81,7 +77,7 @@ TEST(FetchRetries, ErrorStatusesAndTimeOutsAreNotSentAgain) {
 
 TEST(FetchRetries, PostIsSentAgainOnlyWhenItNeverReachedTheServer) {
     FlakyHttpServer server(Misbehaviour::Reset, 1);
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
     FetchRequest request = get(server.url());
     request.verb = GbkText("POST");
     request.post_data = GbkText("a=1");
@@ -91,19 +87,13 @@ TEST(FetchRetries, PostIsSentAgainOnlyWhenItNeverReachedTheServer) {
 }
 
 int unused_loopback_port() {
-    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(probe);  // nothing listens there now: connecting is refused
-    return ntohs(address.sin_port);
+    int port = 0;
+    testing::close_socket(testing::listen_on_loopback(port));  // nothing listens there now: connecting is refused
+    return port;
 }
 
 TEST(FetchRetries, RefusedConnectionIsTriedThreeTimesThenGivesTheEmptyBody) {
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
     const std::string url = "http://127.0.0.1:" + std::to_string(unused_loopback_port()) + "/";
     EXPECT_TRUE(fetcher.fetch(get(url)).body.empty());
     EXPECT_EQ(fetcher.stats().retried, 2);
@@ -114,7 +104,7 @@ TEST(FetchRetries, RetriesFitInAShortDeadline) {
     // A one-second deadline leaves room for both back-offs, so a server that
     // always resets is tried three times and the fetch still ends in time.
     FlakyHttpServer server(Misbehaviour::Reset, 8);
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
     const auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(fetcher.fetch(get(server.url(), 1)).body.empty());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
@@ -141,7 +131,7 @@ TEST(FetchBodyLimit, BodiesOverTheLimitEndTheFetchEarly) {
     for (const BodyCase& c : cases) {
         SCOPED_TRACE(c.what);
         FlakyHttpServer server(Misbehaviour::Reset, 0, GoodAnswer{c.bytes, c.declare_length, ""});
-        CurlFetcher fetcher;
+        HttpFetcher fetcher;
         FetchResult result = fetcher.fetch(get(server.url(), 60));
         EXPECT_EQ(static_cast<std::int64_t>(result.body.size()), c.kept ? c.bytes : 0);
         EXPECT_EQ(result.failure, c.kept ? "" : "the answer was larger than a fetch takes");
@@ -161,7 +151,7 @@ TEST(FetchBodyLimit, DemoSiteHundredMegabyteBodyIsAbandoned) {
     options.faults.huge_body = 1;
     DemoSite site(options);
     ASSERT_TRUE(site.start());
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
     EXPECT_TRUE(fetcher.fetch(get("http://127.0.0.1:" + std::to_string(site.port()) + "/", 60)).body.empty());
     EXPECT_EQ(fetcher.stats().failed, 1);
     EXPECT_EQ(fetcher.stats().retried, 0);
@@ -175,7 +165,7 @@ TEST(FetchBodyLimit, AHeaderBlockOverTheLimitEndsTheFetch) {
     for (std::size_t i = 0; lines.size() <= kMaxHeaderBytes; ++i)
         lines += "X-Padding-" + std::to_string(i) + ": " + padding + "\r\n";
     FlakyHttpServer server(Misbehaviour::Reset, 0, GoodAnswer{5, true, lines});
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
     EXPECT_TRUE(fetcher.fetch(get(server.url())).body.empty());
     EXPECT_EQ(fetcher.stats().failed, 1);
     EXPECT_EQ(fetcher.stats().retried, 0);

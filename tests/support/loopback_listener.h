@@ -2,16 +2,15 @@
 // small servers.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include "support/test_socket.h"
 
 namespace lanyi::testing {
 
-// Returns the listening socket and sets `port`; -1 when none could be made.
-inline int listen_on_loopback(int& port) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (listener < 0) return -1;
+// Returns the listening socket and sets `port`; kNoSocket when none could be made.
+inline Socket listen_on_loopback(int& port) {
+    if (!sockets_ready()) return kNoSocket;
+    const Socket listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listener == kNoSocket) return kNoSocket;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

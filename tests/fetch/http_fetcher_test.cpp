@@ -1,4 +1,4 @@
-#include "fetch/curl_fetcher.h"
+#include "fetch/http_fetcher.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +53,9 @@ std::unique_ptr<DemoSite> started_site(DemoSiteOptions options = {}) {
 
 std::string proxy_of(const DemoSite& site) { return "127.0.0.1:" + std::to_string(site.port()); }
 
-TEST(CurlFetcher, ContactFetchSendsGetWithTheDefaultLinesInOrder) {
+TEST(HttpFetcher, ContactFetchSendsGetWithTheDefaultLinesInOrder) {
     RawHttpServer server({ok_response("<html>hello</html>")});
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
     std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/shop/company.html";
     FetchResult result = fetcher.fetch(request_for(url));
     EXPECT_EQ(result.body.view(), "<html>hello</html>");
@@ -79,9 +79,9 @@ TEST(CurlFetcher, ContactFetchSendsGetWithTheDefaultLinesInOrder) {
         EXPECT_EQ(index_of_prefix(lines, absent), lines.size()) << absent;
 }
 
-TEST(CurlFetcher, PostCarriesTypeLengthAndBody) {
+TEST(HttpFetcher, PostCarriesTypeLengthAndBody) {
     RawHttpServer server({ok_response("posted")});
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
     FetchRequest request = request_for("http://127.0.0.1:" + std::to_string(server.port()) + "/form");
     request.verb = GbkText("Post");
     request.post_data = GbkText("a=1&b=2");
@@ -99,9 +99,9 @@ TEST(CurlFetcher, PostCarriesTypeLengthAndBody) {
     EXPECT_EQ(sent.substr(sent.size() - 7), "a=1&b=2");
 }
 
-TEST(CurlFetcher, LowerCaseAcceptInExtraHeadersReplacesTheDefault) {
+TEST(HttpFetcher, LowerCaseAcceptInExtraHeadersReplacesTheDefault) {
     RawHttpServer server({ok_response("x")});
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
     FetchRequest request = request_for("http://127.0.0.1:" + std::to_string(server.port()) + "/");
     request.extra_headers = GbkText("accept: text/plain\r\nX-Test: 1\r\n");
     fetcher.fetch(request);
@@ -113,9 +113,25 @@ TEST(CurlFetcher, LowerCaseAcceptInExtraHeadersReplacesTheDefault) {
     EXPECT_LT(index_of_prefix(lines, "Accept-Language: zh-cn"), lines.size());
 }
 
-TEST(CurlFetcher, UnknownVerbFailsWithoutSending) {
+TEST(HttpFetcher, CredentialsGoAsBasicAuthorizationWithTheFirstRequest) {
     RawHttpServer server({ok_response("x")});
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
+    FetchRequest request = request_for("http://127.0.0.1:" + std::to_string(server.port()) + "/private");
+    request.user_name = GbkText("user");
+    request.password = GbkText("pass");
+    EXPECT_EQ(fetcher.fetch(request).body.view(), "x");
+    request.user_name = GbkText("  ");  // blank: none
+    fetcher.fetch(request);
+    ASSERT_EQ(server.requests().size(), 2u);
+    std::vector<std::string> lines = header_lines(server.requests()[0]);
+    EXPECT_LT(index_of_prefix(lines, "Authorization: Basic dXNlcjpwYXNz"), lines.size());
+    lines = header_lines(server.requests()[1]);
+    EXPECT_EQ(index_of_prefix(lines, "Authorization"), lines.size());
+}
+
+TEST(HttpFetcher, UnknownVerbFailsWithoutSending) {
+    RawHttpServer server({ok_response("x")});
+    HttpFetcher fetcher;
     for (const char* verb : {"PUT", "DELETE", "get2"}) {
         FetchRequest request = request_for("http://127.0.0.1:" + std::to_string(server.port()) + "/");
         request.verb = GbkText(verb);
@@ -128,9 +144,9 @@ TEST(CurlFetcher, UnknownVerbFailsWithoutSending) {
     EXPECT_EQ(fetcher.stats().failed, 3);
 }
 
-TEST(CurlFetcher, PortAndCapitalsInTheUrl) {
+TEST(HttpFetcher, PortAndCapitalsInTheUrl) {
     RawHttpServer server({ok_response("ported")});
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
     FetchRequest request = request_for("http://127.0.0.1:" + std::to_string(server.port()) + "/Path/To?Q=1&r=%D6");
     request.want_raw_headers = true;
     FetchResult result = fetcher.fetch(request);
@@ -141,10 +157,10 @@ TEST(CurlFetcher, PortAndCapitalsInTheUrl) {
     EXPECT_EQ(server.requests()[0].substr(0, server.requests()[0].find("\r\n")), "GET /Path/To?Q=1&r=%D6 HTTP/1.1");
 }
 
-TEST(CurlFetcher, RedirectsAreFollowedAndTheLastHeadersKept) {
+TEST(HttpFetcher, RedirectsAreFollowedAndTheLastHeadersKept) {
     RawHttpServer server({RawHttpServer::response("HTTP/1.1 302 Found\r\nLocation: /final", ""),
                           ok_response("arrived")});
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
     FetchRequest request = request_for("http://127.0.0.1:" + std::to_string(server.port()) + "/start");
     request.want_raw_headers = true;
     FetchResult result = fetcher.fetch(request);
@@ -154,8 +170,8 @@ TEST(CurlFetcher, RedirectsAreFollowedAndTheLastHeadersKept) {
     EXPECT_EQ(server.requests()[1].substr(0, 20), "GET /final HTTP/1.1\r");
 }
 
-TEST(CurlFetcher, UnreachableOrMalformedUrlsGiveTheEmptyBodyAndSayWhy) {
-    CurlFetcher fetcher;
+TEST(HttpFetcher, UnreachableOrMalformedUrlsGiveTheEmptyBodyAndSayWhy) {
+    HttpFetcher fetcher;
     // Port 1 on loopback: refused at once. The others cannot name a server.
     const std::pair<const char*, const char*> cases[] = {
         {"http://127.0.0.1:1/", "Couldn't connect to server"},
@@ -173,9 +189,9 @@ TEST(CurlFetcher, UnreachableOrMalformedUrlsGiveTheEmptyBodyAndSayWhy) {
     EXPECT_EQ(fetcher.stats().failed, 4);
 }
 
-TEST(CurlFetcher, DefaultRouteAndExplicitProxyReachAMadeUpHost) {
+TEST(HttpFetcher, DefaultRouteAndExplicitProxyReachAMadeUpHost) {
     auto site = started_site();
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
     const std::string url = "http://search.lanyi.test/?w=led&mc=enterprise&z=%D6%D0%B9%FA%3A";
 
     FetchRequest explicit_proxy = request_for(url);
@@ -200,9 +216,9 @@ std::string cookie_sent(const DemoSeenRequest& seen) {
     return {};
 }
 
-TEST(CurlFetcher, CookiesGoBackToTheHostThatSetThemOnly) {
+TEST(HttpFetcher, CookiesGoBackToTheHostThatSetThemOnly) {
     auto site = started_site();
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
     fetcher.set_default_proxy(proxy_of(*site));
     fetcher.fetch(request_for("http://a.cookies.test/"));
     fetcher.fetch(request_for("http://a.cookies.test/other"));
@@ -233,13 +249,13 @@ std::vector<std::string> cookie_names(const std::string& request) {
 
 // libcurl takes the first 50 Set-Cookie lines of a response; all of those
 // are kept, and still sent after the easy handle has served another transfer.
-TEST(CurlFetcher, ResponsesWithManySetCookieLinesKeepTheirCookies) {
+TEST(HttpFetcher, ResponsesWithManySetCookieLinesKeepTheirCookies) {
     for (int lines : {1, 49, 50, 51, 80}) {
         SCOPED_TRACE(lines);
         std::string head = "HTTP/1.1 200 OK";
         for (int i = 0; i < lines; ++i) head += "\r\nSet-Cookie: c" + std::to_string(100 + i) + "=v; Path=/";
         RawHttpServer server({RawHttpServer::response(head, "set"), ok_response("plain")});
-        CurlFetcher fetcher;
+        HttpFetcher fetcher;
         const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
         for (int i = 0; i < 3; ++i) fetcher.fetch(request_for(url));
 
@@ -252,11 +268,11 @@ TEST(CurlFetcher, ResponsesWithManySetCookieLinesKeepTheirCookies) {
     }
 }
 
-TEST(CurlFetcher, ErrorPageBodyIsReturned) {
+TEST(HttpFetcher, ErrorPageBodyIsReturned) {
     DemoSiteOptions options;
     options.faults.server_error = 1;
     auto site = started_site(options);
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
     FetchRequest request = request_for("http://127.0.0.1:" + std::to_string(site->port()) + "/");
     request.want_raw_headers = true;
     FetchResult result = fetcher.fetch(request);
@@ -265,11 +281,11 @@ TEST(CurlFetcher, ErrorPageBodyIsReturned) {
     EXPECT_EQ(fetcher.stats().failed, 0);
 }
 
-TEST(CurlFetcher, OversizedHeaderBlockIsWholeAndItsCookiesKept) {
+TEST(HttpFetcher, OversizedHeaderBlockIsWholeAndItsCookiesKept) {
     DemoSiteOptions options;
     options.faults.big_header = 1;
     auto site = started_site(options);
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
     fetcher.set_default_proxy(proxy_of(*site));
     FetchRequest request = request_for("http://big.headers.test/");
     request.want_raw_headers = true;
@@ -287,7 +303,7 @@ TEST(CurlFetcher, OversizedHeaderBlockIsWholeAndItsCookiesKept) {
         EXPECT_NE(cookies.find(name), std::string::npos) << name << " in " << cookies;
 }
 
-TEST(CurlFetcher, BrokenResponsesGiveTheEmptyBody) {
+TEST(HttpFetcher, BrokenResponsesGiveTheEmptyBody) {
     struct {
         const char* what;
         double DemoFaultRates::*fault;
@@ -297,7 +313,7 @@ TEST(CurlFetcher, BrokenResponsesGiveTheEmptyBody) {
         DemoSiteOptions options;
         options.faults.*c.fault = 1;
         auto site = started_site(options);
-        CurlFetcher fetcher;
+        HttpFetcher fetcher;
         FetchRequest request = request_for("http://127.0.0.1:" + std::to_string(site->port()) + "/");
         request.timeout_seconds = 30;
         EXPECT_TRUE(fetcher.fetch(request).body.empty());
@@ -305,23 +321,23 @@ TEST(CurlFetcher, BrokenResponsesGiveTheEmptyBody) {
     }
 }
 
-TEST(CurlFetcher, BodyBytesComeBackExactlyZeroByteIncluded) {
+TEST(HttpFetcher, BodyBytesComeBackExactlyZeroByteIncluded) {
     DemoSiteOptions options;
     options.faults.zero_byte = 1;
     auto site = started_site(options);
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
     FetchResult result = fetcher.fetch(request_for("http://127.0.0.1:" + std::to_string(site->port()) + "/"));
     std::string expected = demo_home_page();
     EXPECT_EQ(result.body.size(), expected.size() + 1);
     EXPECT_NE(result.body.view().find('\0'), std::string_view::npos);
 }
 
-TEST(CurlFetcher, StalledFetchEndsAtItsDeadline) {
+TEST(HttpFetcher, StalledFetchEndsAtItsDeadline) {
     DemoSiteOptions options;
     options.faults.stall = 1;
     options.stall_ms = 60000;
     auto site = started_site(options);
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
     auto started = Clock::now();
     {
         // The request and its texts die right after the call; the network
@@ -344,22 +360,22 @@ TEST(CurlFetcher, StalledFetchEndsAtItsDeadline) {
               demo_home_page());
 }
 
-TEST(CurlFetcher, ZeroTimeoutIsNinetySecondsNotNone) {
+TEST(HttpFetcher, ZeroTimeoutIsNinetySecondsNotNone) {
     DemoSiteOptions options;
     options.latency_ms = 1500;
     auto site = started_site(options);
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
     FetchRequest request = request_for("http://127.0.0.1:" + std::to_string(site->port()) + "/");
     request.timeout_seconds = 0;
     EXPECT_EQ(fetcher.fetch(request).body.view(), demo_home_page());
 }
 
-TEST(CurlFetcher, AbortEndsAWaitWithoutDeadlineAndEveryLaterFetch) {
+TEST(HttpFetcher, AbortEndsAWaitWithoutDeadlineAndEveryLaterFetch) {
     DemoSiteOptions options;
     options.faults.stall = 1;
     options.stall_ms = 60000;
     auto site = started_site(options);
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
     FetchRequest request = request_for("http://127.0.0.1:" + std::to_string(site->port()) + "/stall");
     request.timeout_seconds = -1;
 
@@ -385,11 +401,11 @@ TEST(CurlFetcher, AbortEndsAWaitWithoutDeadlineAndEveryLaterFetch) {
     EXPECT_EQ(fetcher.stats().failed, 2);
 }
 
-TEST(CurlFetcher, FiftyThreadsShareOneNetworkThreadAndReuseConnections) {
+TEST(HttpFetcher, FiftyThreadsShareOneNetworkThreadAndReuseConnections) {
     DemoSiteOptions options;
     options.companies = 100;
     auto site = started_site(options);
-    CurlFetcher fetcher;
+    HttpFetcher fetcher;
     fetcher.set_default_proxy(proxy_of(*site));
     const GbkText keyword("led"), region = gbk("广东省");
     std::vector<DemoCompany> companies = site->directory().companies(keyword, region);

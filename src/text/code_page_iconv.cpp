@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8.h"
+
 namespace lanyi {
 
 namespace {
-
-constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";  // U+FFFD
 
 // One iconv descriptor, opened on first use in a thread and closed when the
 // thread ends. Invalid when the C library lacks the code page.
@@ -59,31 +59,6 @@ Converter& gbk_decoder() {
 Converter& gbk_encoder() {
     thread_local Converter converter("GBK", "UTF-8");
     return converter;
-}
-
-// Length of the well-formed UTF-8 sequence at the start of `s`, or 0.
-std::size_t utf8_sequence_length(std::string_view s) {
-    auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    if (s.empty()) return 0;
-    unsigned char lead = b(0);
-    std::size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) len = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-        len = 3;
-        if (lead == 0xE0) lo = 0xA0;
-        if (lead == 0xED) hi = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        len = 4;
-        if (lead == 0xF0) lo = 0x90;
-        if (lead == 0xF4) hi = 0x8F;
-    } else
-        return 0;
-    if (s.size() < len || b(1) < lo || b(1) > hi) return 0;
-    for (std::size_t i = 2; i < len; ++i)
-        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
-    return len;
 }
 
 }  // namespace

@@ -1,0 +1,150 @@
+// The Win32 window over a harvest session of the in-process demo pages,
+// driven as a user would: from the button to the exported file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "app/command_line.h"
+#include "app/harvest_session.h"
+#include "export/atomic_file.h"
+#include "temp_dir.h"
+#include "text/code_page.h"
+#include "text/wide_text.h"
+#include "win32/win32_window.h"
+#include "window_driver.h"
+
+namespace lanyi {
+namespace {
+
+using testing_support::WindowDriver;
+using namespace std::chrono_literals;
+
+CommandLine demo_command() {
+    const ParseResult parsed = parse_command_line({"--demo"});
+    EXPECT_TRUE(parsed.command) << parsed.error;
+    return *parsed.command;
+}
+
+// The window and its session as the program makes them, its journals in a
+// scratch folder.
+struct WindowRig {
+    WindowRig() : session(demo_command(), window) {
+        window.show_list(session.harvest().list());
+        window.set_events(&session.events());
+        window.set_on_closed([this] { session.shut_down(); });
+        window.show();
+    }
+    ~WindowRig() { window.set_events(nullptr); }
+
+    struct ScratchDataHome {
+        ScratchDataHome() { _wputenv_s(L"LOCALAPPDATA", utf8_to_wide(dir.path()).c_str()); }
+        testing_support::TempDir dir;
+    };
+
+    ScratchDataHome data_home;
+    Win32Window window;
+    HarvestSession session;
+};
+
+TEST(Win32Window, HarvestsFromTheButtonToTheExportedFile) {
+    testing_support::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string out = dir.path() + "/led.csv";
+
+    WindowRig rig;
+    WindowDriver driver(rig.window, 90s);
+    driver.save_path = utf8_to_wide(out);
+    driver.type(EditBox::Keyword, L"led");
+    driver.type(EditBox::Region, L"广东省:广州市");
+    driver.click(Button::StartCompanies);
+    // What the window shows once the file is there, after a refresh tick.
+    int shown_rows = -1;
+    std::wstring first_name, keyword_part;
+    int ticks_since_export = 0;
+    driver.step = [&] {
+        std::error_code ignored;
+        if (std::filesystem::file_size(utf8_path(out), ignored) == 0 || ignored) return false;
+        if (++ticks_since_export < 4) return false;
+        shown_rows = driver.shown_rows();
+        first_name = driver.shown_cell(0, kColName);
+        keyword_part = driver.shown_status(static_cast<int>(StatusPart::Keyword));
+        driver.close();
+        return true;
+    };
+    rig.window.run_message_loop();
+
+    EXPECT_FALSE(driver.timed_out) << "dialogs: " << driver.dialogs.size();
+    ResultList& list = rig.session.harvest().list();
+    ASSERT_GT(list.row_count(), 0);
+    // The list shows the core's rows, read on demand.
+    EXPECT_EQ(shown_rows, list.row_count());
+    EXPECT_EQ(first_name, gbk_to_wide(list.get_cell(0, kColName)));
+    EXPECT_EQ(keyword_part, L" 关键字:led");
+    // Asked to export at the end of the contact phase; saved; told so.
+    ASSERT_GE(driver.dialogs.size(), 3u);
+    EXPECT_EQ(driver.dialogs[0].rfind(L"question: ", 0), 0u);
+    EXPECT_EQ(driver.dialogs[1], L"save");
+    EXPECT_EQ(driver.dialogs[2].rfind(L"message: ", 0), 0u);
+    std::ifstream csv(utf8_path(out), std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(csv), {});
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), list.row_count() + 1);
+}
+
+// Typed characters reach the threads and time-out boxes only as "-" and
+// digits, and the time-out box takes three; pasted text is not filtered.
+TEST(Win32Window, NumberBoxesTakeDigitsAndMinusWhenTyped) {
+    WindowRig rig;
+    WindowDriver driver(rig.window, 30s);
+    // The boxes alone first: the harvest's own rules for the threads box
+    // would rewrite what is typed.
+    rig.window.set_events(nullptr);
+    const struct {
+        EditBox box;
+        const wchar_t* typed;
+        const wchar_t* kept;
+    } cases[] = {
+        {EditBox::Threads, L"a-5x", L"-5"},
+        {EditBox::Timeout, L"1000", L"100"},
+        {EditBox::Keyword, L"a-5x", L"a-5x"},
+    };
+    for (const auto& c : cases) {
+        HWND box = driver.control(Win32Window::edit_id(c.box));
+        SetWindowTextW(box, L"");
+        for (const wchar_t* p = c.typed; *p; ++p) SendMessageW(box, WM_CHAR, *p, 0);
+        wchar_t text[32] = {};
+        GetWindowTextW(box, text, 32);
+        EXPECT_EQ(std::wstring(text), c.kept) << static_cast<int>(c.box);
+    }
+    rig.window.set_events(&rig.session.events());
+    HWND threads = driver.control(Win32Window::edit_id(EditBox::Threads));
+    SetWindowTextW(threads, L"");
+    SendMessageW(threads, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"abc"));
+    wchar_t text[32] = {};
+    GetWindowTextW(threads, text, 32);
+    // The threads box's event clamps what is not a number to 1.
+    EXPECT_EQ(std::wstring(text), L"1");
+    driver.close();
+    rig.window.run_message_loop();
+}
+
+// Esc closes the window whichever control has the focus, as the close box does.
+TEST(Win32Window, EscClosesTheWindowFromAnyControl) {
+    for (const int id : {Win32Window::kListId, Win32Window::edit_id(EditBox::Threads)}) {
+        WindowRig rig;
+        WindowDriver driver(rig.window, 20s);
+        HWND control = driver.control(id);
+        SetFocus(control);
+        PostMessageW(control, WM_KEYDOWN, VK_ESCAPE, 0);
+        rig.window.run_message_loop();
+        EXPECT_FALSE(driver.timed_out) << id;
+        EXPECT_TRUE(rig.window.closing()) << id;
+    }
+}
+
+}  // namespace
+}  // namespace lanyi
