@@ -4,29 +4,45 @@
 
 namespace lanyi {
 
-namespace {
+// One of the recorder's buffers, cleared, to encode a batch in; given back
+// for later calls when done.
+class JournalRecorder::Batch {
+public:
+    explicit Batch(JournalRecorder& recorder) : recorder_(recorder) {
+        std::lock_guard lock(recorder_.spare_mutex_);
+        if (!recorder_.spare_.empty()) {
+            text = std::move(recorder_.spare_.back());
+            recorder_.spare_.pop_back();
+        }
+        text.clear();
+    }
+    ~Batch() {
+        std::lock_guard lock(recorder_.spare_mutex_);
+        recorder_.spare_.push_back(std::move(text));
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
 
-// Each thread encodes its batches in one buffer of its own, used again.
-std::string& batch_buffer() {
-    thread_local std::string buffer;
-    buffer.clear();
-    return buffer;
-}
+    std::string text;
 
-}  // namespace
+private:
+    JournalRecorder& recorder_;
+};
 
 JournalRecorder::JournalRecorder(std::unique_ptr<JournalWriter> writer) : writer_(std::move(writer)) {}
 
 void JournalRecorder::searched(const GbkText& keyword, const GbkText& region, const GbkText& filter,
                                std::int32_t pages, std::int32_t total) {
-    std::string& batch = batch_buffer();
+    Batch buffer(*this);
+    std::string& batch = buffer.text;
     encode_search({keyword, region, filter, pages, total}, batch);
     writer_->append_encoded(batch);
 }
 
 void JournalRecorder::page_done(std::int32_t page, const std::vector<ListedCompany>& listed,
                                 const PageTally& counts, const GbkText& failure) {
-    std::string& batch = batch_buffer();
+    Batch buffer(*this);
+    std::string& batch = buffer.text;
     for (const ListedCompany& company : listed) encode_row(page, company, batch);
     encode_page(page, counts, batch);
     if (!failure.empty()) encode_page_failed(page, failure, batch);
@@ -34,14 +50,16 @@ void JournalRecorder::page_done(std::int32_t page, const std::vector<ListedCompa
 }
 
 void JournalRecorder::company_done(const GbkText& id, const ContactResult& result, const GbkText& failure) {
-    std::string& batch = batch_buffer();
+    Batch buffer(*this);
+    std::string& batch = buffer.text;
     encode_contact(id, result, batch);
     if (!failure.empty()) encode_company_failed(id, failure, batch);
     writer_->append_encoded(batch);
 }
 
 void JournalRecorder::finished() {
-    std::string& batch = batch_buffer();
+    Batch buffer(*this);
+    std::string& batch = buffer.text;
     encode_finished(batch);
     writer_->append_encoded(batch);
     // The end of a harvest is written at once; an export may follow.

@@ -11,8 +11,10 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "journal/harvest_records.h"
 #include "journal/journal_writer.h"
@@ -35,7 +37,15 @@ public:
     bool ok() const { return writer_->ok(); }
 
 private:
+    class Batch;
+
     std::unique_ptr<JournalWriter> writer_;
+    // Buffers the calls encode their batches in, used again: as many as
+    // calls ever ran at once. (Not thread_local buffers: with the Windows
+    // toolchain a thread's thread_local storage is freed before the
+    // destructors of its objects run, which then free what they read there.)
+    std::mutex spare_mutex_;
+    std::vector<std::string> spare_;
 };
 
 // A journal read back: how the harvest stood, and whether the file was whole.
