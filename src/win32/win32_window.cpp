@@ -35,7 +35,7 @@ struct Place {
     int x, y, width, height;
 };
 
-struct EditSpec {
+struct EditBoxLayout {
     Place place;
     const wchar_t* text;
     bool number_box;
@@ -43,7 +43,7 @@ struct EditSpec {
 };
 
 // In EditBox order.
-const EditSpec kEdits[] = {
+const EditBoxLayout kEdits[] = {
     {{51, 11, 73, 22}, L"", false, 0},   {{160, 11, 89, 22}, L"", false, 0}, {{286, 11, 53, 22}, L"", false, 0},
     {{376, 11, 36, 22}, L"10", true, 0}, {{446, 11, 36, 22}, L"10", true, 3},
 };
@@ -59,14 +59,14 @@ const ButtonSpec kButtonSpecs[] = {
     {{707, 8, 63, 26}, L"清空全部"},     {{773, 8, 63, 26}, L"清空信息"},     {{839, 8, 44, 26}, L"导出"},
 };
 
-struct CheckSpec {
+struct CheckBoxLayout {
     Place place;
     const wchar_t* caption;
     bool checked;
 };
 
 // In CheckBox order.
-const CheckSpec kChecks[] = {
+const CheckBoxLayout kChecks[] = {
     {{52, 462, 64, 16}, L"联系人", false},        {{112, 462, 52, 16}, L"手机", false},
     {{161, 462, 52, 16}, L"电话", false},         {{212, 462, 52, 16}, L"传真", false},
     {{261, 462, 52, 16}, L"邮箱", false},         {{312, 462, 52, 16}, L"QQ", false},
@@ -210,11 +210,11 @@ void Win32Window::build_controls() {
     make(0, L"STATIC", L"关键字              地址                 过滤           线程        超时", SS_OWNERDRAW,
          {10, 9, 438, 24}, kCaptionLabelId);
     for (int i = 0; i < kEditBoxes; ++i) {
-        const EditSpec& spec = kEdits[i];
-        edits_[i] = make(WS_EX_CLIENTEDGE, L"EDIT", spec.text, WS_TABSTOP | ES_CENTER | ES_AUTOHSCROLL, spec.place,
+        const EditBoxLayout& box = kEdits[i];
+        edits_[i] = make(WS_EX_CLIENTEDGE, L"EDIT", box.text, WS_TABSTOP | ES_CENTER | ES_AUTOHSCROLL, box.place,
                          edit_id(EditBox(i)));
-        if (spec.max_length > 0) SendMessageW(edits_[i], EM_SETLIMITTEXT, static_cast<WPARAM>(spec.max_length), 0);
-        if (spec.number_box) SetWindowSubclass(edits_[i], &Win32Window::number_box_proc, 1, 0);
+        if (box.max_length > 0) SendMessageW(edits_[i], EM_SETLIMITTEXT, static_cast<WPARAM>(box.max_length), 0);
+        if (box.number_box) SetWindowSubclass(edits_[i], &Win32Window::number_box_proc, 1, 0);
     }
     for (int i = 0; i < kButtons; ++i)
         buttons_[i] = make(0, L"BUTTON", kButtonSpecs[i].caption, WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER,
@@ -240,10 +240,10 @@ void Win32Window::build_controls() {
 
     make(0, L"STATIC", L"不可空:", label, {8, 457, 80, 24}, 501);
     for (int i = 0; i < kCheckBoxes; ++i) {
-        const CheckSpec& spec = kChecks[i];
-        checks_[i] = make(0, L"BUTTON", spec.caption, WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER,
-                          spec.place, check_id(CheckBox(i)));
-        SendMessageW(checks_[i], BM_SETCHECK, spec.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+        const CheckBoxLayout& box = kChecks[i];
+        checks_[i] = make(0, L"BUTTON", box.caption, WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER,
+                          box.place, check_id(CheckBox(i)));
+        SendMessageW(checks_[i], BM_SETCHECK, box.checked ? BST_CHECKED : BST_UNCHECKED, 0);
     }
     make(0, L"STATIC",
          L"注:地址说明 例（市）广东省:广州市  例（省1）广东省  例（省2）北京      市（xx省:xx市）   省（xx省 或 xx）",
