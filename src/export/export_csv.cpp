@@ -30,11 +30,15 @@ OutputStatus write_csv_file(const ResultList& list, const std::string& path, Exp
     return written ? OutputStatus{} : output_status_from_errno(file.error());
 }
 
+GbkText exported_message(int rows, const std::string& path) {
+    static const GbkText exported = gbk("已导出 ");
+    static const GbkText rows_to = gbk(" 条到 ");
+    return gbk_concat(exported, int_to_gbk(rows), rows_to, utf8_to_gbk(path));
+}
+
 PhaseOutcome export_csv(Harvest& harvest) {
     static const GbkText not_saved = gbk("文件没有保存:");
     static const GbkText caption = gbk("导出");
-    static const GbkText exported = gbk("已导出 ");
-    static const GbkText rows_to = gbk(" 条到 ");
     ResultList& list = harvest.list();
     PhaseOutcome outcome = harvest.outcome(Phase::Export, PhaseEnd::NotExported);
     if (outcome.rows < 1) {
@@ -60,8 +64,7 @@ PhaseOutcome export_csv(Harvest& harvest) {
             outcome.end = PhaseEnd::Exported;
             outcome.rows = rows;
             outcome.reason.clear();
-            harvest.window.show_message(gbk_concat(exported, int_to_gbk(rows), rows_to, utf8_to_gbk(*path)),
-                                        caption);
+            harvest.window.show_message(exported_message(rows, *path), caption);
             break;
         }
         outcome.end = PhaseEnd::ExportFailed;

@@ -391,6 +391,8 @@ TEST_F(DurableHarvest, InterruptedRunsWriteWhatTheyHaveAndResume) {
             ASSERT_TRUE(WIFEXITED(status)) << program.output();
             EXPECT_EQ(WEXITSTATUS(status), 5) << program.output();
             EXPECT_NE(program.output().find("harvest: "), std::string::npos) << program.output();
+            EXPECT_NE(program.output().find("条到 " + scratch_.file(csv) + "\n"), std::string::npos)
+                << program.output();
         }
         // The list as it stood: every company found so far, some with their contacts.
         const std::map<std::string, CsvRow> partial = exported(csv), all = predicted();
