@@ -20,8 +20,9 @@ SearchInputs typed_inputs(const HarvestSettings& settings) {
     return {settings.keyword(), settings.filter(), gbk_replace(settings.region(), full_width_colon, colon)};
 }
 
-bool same_search(const ResumePoint& point, const SearchInputs& inputs) {
-    return point.keyword == inputs.keyword && point.region == inputs.region && point.filter == inputs.filter;
+template <class Search>
+bool same_search(const Search& search, const SearchInputs& inputs) {
+    return search.keyword == inputs.keyword && search.region == inputs.region && search.filter == inputs.filter;
 }
 
 }  // namespace
@@ -29,10 +30,17 @@ bool same_search(const ResumePoint& point, const SearchInputs& inputs) {
 HarvestJournals::HarvestJournals(Harvest& harvest, std::string folder, std::shared_ptr<const KnownIds> known_ids)
     : harvest_(harvest), folder_(std::move(folder)), known_ids_(std::move(known_ids)) {}
 
-std::string HarvestJournals::path_for_inputs() const {
+HarvestJournals::Found HarvestJournals::find_journal() const {
     const SearchInputs inputs = typed_inputs(harvest_.settings);
-    return journal_for_search(folder_, gbk_to_utf8(inputs.keyword), gbk_to_utf8(inputs.region),
-                              gbk_to_utf8(inputs.filter));
+    const std::string keyword = gbk_to_utf8(inputs.keyword), region = gbk_to_utf8(inputs.region),
+                      filter = gbk_to_utf8(inputs.filter);
+    Found found{journal_for_search(folder_, keyword, region, filter), std::nullopt};
+    found.read = read_journal(found.path);
+    if (found.read && found.read->replay.search && !same_search(*found.read->replay.search, inputs)) {
+        found.path = journal_for_namesake(folder_, keyword, region, filter);
+        found.read = read_journal(found.path);
+    }
+    return found;
 }
 
 void HarvestJournals::keep(std::shared_ptr<JournalRecorder> journal, std::shared_ptr<const ResumePoint> resume) {
@@ -47,8 +55,7 @@ void HarvestJournals::before_search() {
     if (folder_.empty() || harvest_.state.load() != HarvestState::Idle) return;
     static const GbkText question = gbk("上次采集未完成，是否继续？");
     static const GbkText caption = gbk("继续采集");
-    const std::string path = path_for_inputs();
-    const std::optional<JournalRead> read = read_journal(path);
+    const auto [path, read] = find_journal();
     if (read && !read->replay.finished) {
         std::optional<ResumePoint> point = resume_point(read->replay, false);
         if (point && same_search(*point, typed_inputs(harvest_.settings)) &&
@@ -64,8 +71,7 @@ void HarvestJournals::before_search() {
 
 bool HarvestJournals::retry_failed() {
     if (folder_.empty() || harvest_.state.load() != HarvestState::Idle) return false;
-    const std::string path = path_for_inputs();
-    const std::optional<JournalRead> read = read_journal(path);
+    const auto [path, read] = find_journal();
     std::optional<ResumePoint> point = read ? resume_point(read->replay, true) : std::nullopt;
     if (!point || !same_search(*point, typed_inputs(harvest_.settings))) {
         static const GbkText nothing = gbk("没有这个搜索的采集记录");

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -51,7 +52,13 @@ public:
     void close();
 
 private:
-    std::string path_for_inputs() const;
+    struct Found {
+        std::string path;
+        std::optional<JournalRead> read;  // nothing when there is none yet
+    };
+    // The journal of the search texts typed: under their name, unless a
+    // journal of another search holds it (journal_for_namesake).
+    Found find_journal() const;
 
     Harvest& harvest_;
     const std::string folder_;

@@ -10,6 +10,7 @@ namespace lanyi {
 namespace {
 
 constexpr std::size_t kLongestName = 150;
+constexpr std::string_view kExtension = ".journal";
 
 bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -40,7 +41,18 @@ std::string journal_for_search(const std::string& folder, const std::string& key
         std::snprintf(tag, sizeof tag, "~%08x", crc32(whole));
         name = name.substr(0, cut) + tag;
     }
-    return folder + "/" + name + ".journal";
+    return folder + "/" + name + std::string(kExtension);
+}
+
+std::string journal_for_namesake(const std::string& folder, const std::string& keyword, const std::string& region,
+                                 const std::string& filter) {
+    std::string path = journal_for_search(folder, keyword, region, filter);
+    path.resize(path.size() - kExtension.size());
+    // NUL never occurs in the texts, so each triple has its own key.
+    const std::string key = keyword + '\0' + region + '\0' + filter;
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "~%08x", crc32(key));
+    return path + tag + std::string(kExtension);
 }
 
 }  // namespace lanyi

@@ -23,5 +23,11 @@ std::string journal_folder(const std::string& home, const std::string& data_home
 // the whole, so different searches keep different files.
 std::string journal_for_search(const std::string& folder, const std::string& keyword, const std::string& region,
                                const std::string& filter);
+// Searches whose texts differ only in bytes made "_", or in where a "-"
+// falls, share that name. The one that finds its name taken by another's
+// journal keeps its own beside it: the same name with "~" and the checksum of
+// the three texts before ".journal".
+std::string journal_for_namesake(const std::string& folder, const std::string& keyword, const std::string& region,
+                                 const std::string& filter);
 
 }  // namespace lanyi

@@ -117,6 +117,28 @@ TEST_F(HarvestJournalsTest, NoStartsANewJournal) {
     EXPECT_EQ(read->replay.pages.size(), 3u);
 }
 
+// "广东省_广州市" is named as "广东省:广州市" is: its harvest neither offers to go
+// on from the other's journal nor overwrites it.
+TEST_F(HarvestJournalsTest, NamesakeSearchesKeepJournalsOfTheirOwn) {
+    leave_unfinished_journal();
+    window_.set_edit_text(EditBox::Region, utf8_to_gbk("广东省_广州市"));
+    window_.set_question_policy([](const GbkText&, const GbkText&) { return true; });
+    harvest_to_the_end();
+    EXPECT_EQ(resume_questions(), 0);
+    const auto namesake = read_journal(journal_for_namesake(journal_folder(), kKeyword, "广东省_广州市", ""));
+    ASSERT_TRUE(namesake);
+    EXPECT_TRUE(namesake->replay.finished);
+    const auto other = read_journal(journal_path());
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->replay.finished);
+    EXPECT_EQ(other->replay.pages.size(), 1u);
+
+    window_.set_edit_text(EditBox::Region, utf8_to_gbk(kRegion));
+    harvest_to_the_end();
+    EXPECT_EQ(resume_questions(), 1);
+    EXPECT_TRUE(read_journal(journal_path())->replay.finished);
+}
+
 TEST_F(HarvestJournalsTest, RetryNeedsAJournalOfTheInputsTyped) {
     EXPECT_FALSE(session_->journals().retry_failed());
     ASSERT_EQ(window_.dialogs().size(), 1u);

@@ -36,5 +36,30 @@ TEST(JournalPlace, OneFilePerSearchWithASafeName) {
     EXPECT_EQ(cut.size() % 3, 0u);  // whole three-byte characters only
 }
 
+TEST(JournalPlace, NamesakesAreToldApartByTheirTexts) {
+    // Each pair shares journal_for_search's name.
+    const struct {
+        const char *keyword, *region, *filter;
+    } pairs[][2] = {
+        {{"led", "广东省:广州市", ""}, {"led", "广东省_广州市", ""}},
+        {{"a-b", "c", ""}, {"a", "b-c", ""}},
+        {{"a", "b", "end."}, {"a", "b", "end_"}},
+    };
+    for (const auto& pair : pairs) {
+        const auto& [x, y] = pair;
+        SCOPED_TRACE(std::string(x.keyword) + "|" + x.region + "|" + x.filter);
+        const std::string shared = journal_for_search("/j", x.keyword, x.region, x.filter);
+        ASSERT_EQ(shared, journal_for_search("/j", y.keyword, y.region, y.filter));
+        const std::string a = journal_for_namesake("/j", x.keyword, x.region, x.filter);
+        const std::string b = journal_for_namesake("/j", y.keyword, y.region, y.filter);
+        EXPECT_NE(a, b);
+        const std::string stem = shared.substr(0, shared.size() - 8);
+        for (const std::string& name : {a, b}) {
+            EXPECT_EQ(name.substr(0, stem.size() + 1), stem + "~");
+            EXPECT_EQ(name.size(), shared.size() + 9);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lanyi
