@@ -8,6 +8,7 @@
 
 #include "export/export_format.h"
 #include "fetch/fetch.h"
+#include "harvest/harvest_control.h"
 
 namespace lanyi {
 
@@ -25,14 +26,14 @@ bool is_number(const std::string& s) {
     return digits;
 }
 
-// A whole number of seconds the fetch can wait for: a fraction would be cut to
-// a different time-out, and 0 or a negative count would mean another one.
-bool is_timeout(const std::string& s) {
+// Time-outs and thread counts are whole numbers: a fraction would be cut to a
+// different value, and one out of range would be taken as another (0 seconds
+// as the fetch's default, 0 threads as 1).
+bool is_whole_number_in(const std::string& s, long long lowest, long long highest) {
     if (s.empty() || !std::isdigit(static_cast<unsigned char>(s[0]))) return false;
-    long long seconds = 0;
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), seconds);
-    return error == std::errc() && end == s.data() + s.size() && seconds >= 1 &&
-           seconds <= kLongestFetchTimeoutSeconds;
+    long long n = 0;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), n);
+    return error == std::errc() && end == s.data() + s.size() && n >= lowest && n <= highest;
 }
 
 bool is_rate(const std::string& s) {
@@ -178,10 +179,12 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
             else if (a == "--region") cmd.region = v, have_region = true;
             else if (a == "--filter") cmd.filter = v;
             else if (a == "--threads") {
-                if (!is_number(v)) return fail(a + ": '" + v + "' is not a number");
+                if (!is_whole_number_in(v, 1, kMaxWorkers))
+                    return fail("--threads: '" + v + "' is not a whole number from 1 to " +
+                                std::to_string(kMaxWorkers));
                 cmd.threads = v;
             } else if (a == "--timeout") {
-                if (!is_timeout(v))
+                if (!is_whole_number_in(v, 1, kLongestFetchTimeoutSeconds))
                     return fail("--timeout: '" + v + "' is not a whole number of seconds from 1 to " +
                                 std::to_string(kLongestFetchTimeoutSeconds));
                 cmd.timeout = v;

@@ -11,7 +11,7 @@ namespace {
 constexpr int kItemTimerPeriodMs = 10;
 constexpr double kTolerance = 1e-7;
 constexpr double kMinThreads = 1;
-constexpr double kMaxThreads = 50;
+constexpr double kMaxThreads = kMaxWorkers;
 
 }  // namespace
 
@@ -89,7 +89,7 @@ bool may_discard_list(Harvest& harvest) {
 std::int32_t worker_count(const Harvest& harvest) {
     const double v = harvest.settings.threads.load();
     if (!(v >= kMinThreads)) return 1;
-    if (v >= kMaxThreads) return 50;
+    if (v >= kMaxThreads) return kMaxWorkers;
     return real_to_int(v);
 }
 

@@ -62,6 +62,9 @@ void mark_list_exported(Harvest& harvest, std::uint64_t version);
 // may go (nothing to lose, or Yes).
 bool may_discard_list(Harvest& harvest);
 
+// The most worker threads a phase runs.
+inline constexpr std::int32_t kMaxWorkers = 50;
+
 // The worker count for a phase: the integer part of the threads setting,
 // held to 1..50 even where the box's tolerance lets 0.99999999 or 50.0000001
 // through.
