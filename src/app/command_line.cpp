@@ -91,9 +91,10 @@ const char* usage_text() {
            "  --region R      the region, as 广东省:广州市 (地址)\n"
            "  --filter F      drop the companies whose name holds F (过滤字)\n"
            "  --out FILE      where the harvested list is written\n"
-           "  --format F      the type of FILE: csv-gbk (default, CSV in GBK), csv-utf8\n"
-           "                  (CSV in UTF-8 with a byte-order mark, for spreadsheets outside\n"
-           "                  a Chinese locale) or xlsx (an Excel workbook of text cells)\n"
+           "  --format F      the type of FILE: csv-gbk (CSV in GBK), csv-utf8 (CSV in\n"
+           "                  UTF-8 with a byte-order mark, for spreadsheets outside a\n"
+           "                  Chinese locale) or xlsx (an Excel workbook of text cells);\n"
+           "                  default xlsx for a FILE named .xlsx, else csv-gbk\n"
            "  --demo          harvest from the built-in demo site (no internet needed)\n"
            "  --demo-in-process  the demo site's pages without any socket (what --demo\n"
            "                  does on Windows)\n"
@@ -225,6 +226,15 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
         if (!have_keyword && !from_journal) return fail("--headless needs --keyword");
         if (!have_region && !from_journal) return fail("--headless needs --region");
         if (cmd.out.empty()) return fail("--headless needs --out FILE");
+        // The type follows --out's extension unless --format names one; a
+        // workbook named .csv, or CSV named .xlsx, is refused.
+        if (const std::optional<ExportFormat> named = export_format_for_name(cmd.out)) {
+            const ExportFormatInfo& asked = export_format_info(cmd.format);
+            if (!have_format) cmd.format = *named;
+            else if (export_format_info(*named).extension != asked.extension)
+                return fail("--format " + std::string(asked.name) + " writes " + std::string(asked.extension) +
+                            " files, not " + cmd.out);
+        }
     } else if (cmd.mode == RunMode::Window) {
         const char* headless_only = !cmd.out.empty()        ? "--out"
                                     : have_keyword          ? "--keyword"

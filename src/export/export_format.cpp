@@ -31,6 +31,17 @@ bool write_csv_utf8(const ResultList& list, const std::function<bool(std::string
 
 }  // namespace
 
+std::optional<ExportFormat> export_format_for_name(std::string_view file_name) {
+    const std::size_t dot = file_name.find_last_of("./\\");
+    if (dot == std::string_view::npos || file_name[dot] != '.') return std::nullopt;
+    std::string extension(file_name.substr(dot));
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (ExportFormat format : kExportFormats)
+        if (export_format_info(format).extension == extension) return format;
+    return std::nullopt;
+}
+
 const ExportFormatInfo& export_format_info(ExportFormat format) {
     return kInfos[static_cast<int>(format)];
 }

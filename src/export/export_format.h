@@ -30,6 +30,9 @@ struct ExportFormatInfo {
 const ExportFormatInfo& export_format_info(ExportFormat format);
 // The format the command line calls `name`; nothing for an unknown name.
 std::optional<ExportFormat> export_format_named(std::string_view name);
+// The type a file name's extension calls for, ignoring case: ".xlsx" a
+// workbook, ".csv" CSV (GBK); nothing for any other extension or none.
+std::optional<ExportFormat> export_format_for_name(std::string_view file_name);
 // A save dialog's file type: the label and the pattern, "Excel 工作簿 (*.xlsx)".
 GbkText export_file_type(ExportFormat format);
 

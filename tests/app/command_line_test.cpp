@@ -85,6 +85,39 @@ TEST(CommandLine, DefaultsAndModes) {
     EXPECT_EQ(utf8.command->format, ExportFormat::CsvUtf8);
 }
 
+// Without --format the type follows --out's extension; a --format that
+// contradicts it is bad usage.
+TEST(CommandLine, FileTypeFollowsTheOutputName) {
+    const struct {
+        const char* options;
+        std::optional<ExportFormat> format;  // nothing: refused
+    } cases[] = {
+        {"--out x.xlsx", ExportFormat::Xlsx},
+        {"--out 名单.XLSX", ExportFormat::Xlsx},
+        {"--out x.csv", ExportFormat::CsvGbk},
+        {"--out x.txt", ExportFormat::CsvGbk},
+        {"--out x", ExportFormat::CsvGbk},
+        {"--out list.xlsx/x", ExportFormat::CsvGbk},
+        {"--out x.csv --format csv-utf8", ExportFormat::CsvUtf8},
+        {"--out x.txt --format xlsx", ExportFormat::Xlsx},
+        {"--resume --out x.xlsx", ExportFormat::Xlsx},
+        {"--out x.csv --format xlsx", std::nullopt},
+        {"--out x.xlsx --format csv-utf8", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const auto parsed =
+            parse_command_line(split_args(std::string("--headless --keyword k --region r ") + c.options));
+        if (!c.format) {
+            ASSERT_FALSE(parsed.command);
+            EXPECT_NE(parsed.error.find("--format"), std::string::npos) << parsed.error;
+            continue;
+        }
+        ASSERT_TRUE(parsed.command) << parsed.error;
+        EXPECT_EQ(parsed.command->format, *c.format);
+    }
+}
+
 TEST(CommandLine, PaceKnownListsAndJournal) {
     const auto parsed = parse_command_line(
         split_args("--headless --keyword k --region r --out x.csv --rate 0.5 --known a.csv --known b.csv"));
