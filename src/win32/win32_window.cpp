@@ -10,6 +10,7 @@
 #include "export/export_format.h"
 #include "harvest/status_texts.h"
 #include "text/wide_text.h"
+#include "win32/app_icon_id.h"
 #include "win32/open_url.h"
 
 namespace lanyi {
@@ -126,6 +127,15 @@ void register_class() {
         window_class.cbSize = sizeof window_class;
         window_class.lpfnWndProc = DefWindowProcW;  // replaced per window once it is made
         window_class.hInstance = GetModuleHandleW(nullptr);
+        // The program's icon, when it carries one, at the sizes the title bar and
+        // Alt+Tab ask for.
+        const auto icon = [&](int width_metric, int height_metric) {
+            return static_cast<HICON>(LoadImageW(window_class.hInstance, MAKEINTRESOURCEW(LANYI_APP_ICON_ID),
+                                                 IMAGE_ICON, GetSystemMetrics(width_metric),
+                                                 GetSystemMetrics(height_metric), 0));
+        };
+        window_class.hIcon = icon(SM_CXICON, SM_CYICON);
+        window_class.hIconSm = icon(SM_CXSMICON, SM_CYSMICON);
         window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         window_class.lpszClassName = kClassName;
