@@ -1,6 +1,7 @@
 // The Win32 window: the Window display over plain Win32 controls (edit
 // boxes, buttons, check boxes, a report-style ListView in virtual mode that
-// reads the harvest's ResultList, a status bar of ten parts), with
+// reads the harvest's ResultList and shows a cell's whole text as its
+// tooltip, a status bar of ten parts), with
 // MessageBoxW for messages and questions and GetSaveFileNameW for the save
 // dialog.
 //
@@ -67,6 +68,8 @@ public:
     int run_message_loop();
 
     HWND handle() const { return hwnd_; }
+    // The tooltip over the list's cells.
+    HWND cell_tip() const { return tip_; }
     bool closing() const;
     // What was last written, from any thread, whether or not it is shown yet.
     GbkText status_part(StatusPart part) const;
@@ -100,6 +103,8 @@ private:
     static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     static LRESULT CALLBACK number_box_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
                                             UINT_PTR id, DWORD_PTR data);
+    static LRESULT CALLBACK list_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                      DWORD_PTR data);
     LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     void build_controls();
     void on_command(int id, int code);
@@ -122,6 +127,7 @@ private:
     int selected_row() const;
     void note_selection();
     const GbkText& cell(int row, int column);
+    void point_tip_at(POINT at);
 
     std::unique_ptr<ResultList> empty_list_;  // shown until show_list
     ResultList* list_;  // window thread only
@@ -152,6 +158,10 @@ private:
     std::array<HWND, kCheckBoxes> checks_{};
     HWND list_view_ = nullptr;
     HWND status_bar_ = nullptr;
+    HWND tip_ = nullptr;
+    // The cell the tooltip was last given, -1 for none.
+    int tip_row_ = -1;
+    int tip_column_ = -1;
     WindowEvents* events_ = nullptr;
     std::function<void()> on_closed_;
     bool close_handled_ = false;
