@@ -402,6 +402,8 @@ void Win32Window::set_events(WindowEvents* events) { events_ = events; }
 
 void Win32Window::set_on_closed(std::function<void()> hook) { on_closed_ = std::move(hook); }
 
+void Win32Window::set_list_menu(ListMenuActions actions) { list_menu_ = std::move(actions); }
+
 void Win32Window::show_list(ResultList& list) {
     list_ = &list;
     empty_list_.reset();

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "harvest/dialog_calls.h"
+#include "harvest/list_menu_actions.h"
 #include "harvest/result_list.h"
 #include "harvest/window.h"
 
@@ -62,6 +63,8 @@ public:
     void set_on_closed(std::function<void()> hook);
     // Window thread: the list to show from now on.
     void show_list(ResultList& list);
+    // Window thread: what the list's context menu does.
+    void set_list_menu(ListMenuActions actions);
     // Centres the window on the screen, shows it and raises window_created.
     void show();
     // Runs the window thread's message loop until the window is gone; 0.
@@ -164,6 +167,7 @@ private:
     int tip_column_ = -1;
     WindowEvents* events_ = nullptr;
     std::function<void()> on_closed_;
+    ListMenuActions list_menu_;
     bool close_handled_ = false;
     int writing_box_ = -1;  // the box whose text the program is writing
     int timer_running_ = 0;  // the elapsed timer's period, 0 when stopped

@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/harvest_session.h"
+#include "app/session_window.h"
 #include "export/atomic_file.h"
 #include "temp_dir.h"
 #include "text/code_page.h"
@@ -34,9 +35,7 @@ CommandLine demo_command() {
 // scratch folder.
 struct WindowRig {
     WindowRig() : session(demo_command(), window) {
-        window.show_list(session.harvest().list());
-        window.set_events(&session.events());
-        window.set_on_closed([this] { session.shut_down(); });
+        connect_session_window(window, session);
         window.show();
     }
     ~WindowRig() { window.set_events(nullptr); }
