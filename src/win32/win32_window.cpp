@@ -12,6 +12,7 @@
 #include "harvest/status_texts.h"
 #include "text/wide_text.h"
 #include "win32/open_url.h"
+#include "win32/pace_dialog.h"
 
 namespace lanyi {
 
@@ -79,6 +80,10 @@ const CheckBoxLayout kChecks[] = {
 // The cell tip's one tool, and how wide its text may run before it wraps.
 constexpr UINT_PTR kCellTool = 1;
 constexpr int kTipWidth = 480;
+
+// The list menu's items.
+constexpr UINT kRetryFailedItem = 600;
+constexpr UINT kPaceItem = 601;
 
 constexpr int kCaptionLabelId = 500;
 // The caption label's grid: an ASCII character takes one cell, any other two.
@@ -335,6 +340,10 @@ LRESULT Win32Window::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
                 events_->timer_tick();
             }
             return 0;
+        case WM_CONTEXTMENU:
+            if (reinterpret_cast<HWND>(wparam) != list_view_) return DefWindowProcW(hwnd, message, wparam, lparam);
+            show_list_menu({GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+            return 0;
         case WM_CLOSE:
             on_close_box();
             return 0;
@@ -403,6 +412,36 @@ void Win32Window::set_events(WindowEvents* events) { events_ = events; }
 void Win32Window::set_on_closed(std::function<void()> hook) { on_closed_ = std::move(hook); }
 
 void Win32Window::set_list_menu(ListMenuActions actions) { list_menu_ = std::move(actions); }
+
+// `at` on the screen; (-1, -1) when asked from the keyboard, which puts the
+// menu under the selected row, or at the list's corner.
+void Win32Window::show_list_menu(POINT at) {
+    if (closing()) return;
+    SendMessageW(tip_, TTM_POP, 0, 0);
+    if (at.x == -1 && at.y == -1) {
+        RECT place{};
+        const int row = selected_row();
+        if (row >= 0 && ListView_GetItemRect(list_view_, row, &place, LVIR_LABEL))
+            at = {place.left, place.bottom};
+        else
+            at = {0, 0};
+        ClientToScreen(list_view_, &at);
+    }
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    AppendMenuW(menu, MF_STRING, kRetryFailedItem, L"重新采集失败项");
+    AppendMenuW(menu, MF_STRING, kPaceItem, L"采集速度…");
+    const UINT chosen = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, hwnd_, nullptr));
+    DestroyMenu(menu);
+    if (closing()) return;
+    if (chosen == kRetryFailedItem) {
+        if (list_menu_.retry_failed) list_menu_.retry_failed();
+    } else if (chosen == kPaceItem) {
+        const auto rate = ask_pace(hwnd_, font_, list_menu_.pace ? list_menu_.pace() : 0);
+        if (rate && list_menu_.set_pace && !closing()) list_menu_.set_pace(*rate);
+    }
+}
 
 void Win32Window::show_list(ResultList& list) {
     list_ = &list;

@@ -3,7 +3,7 @@
 // reads the harvest's ResultList and shows a cell's whole text as its
 // tooltip, a status bar of ten parts), with
 // MessageBoxW for messages and questions and GetSaveFileNameW for the save
-// dialog.
+// dialog; the list's context menu runs actions given to it.
 //
 // Threads. Create, run and destroy it on one thread, the window thread; its
 // controls are touched there only. Every Window method may be called from
@@ -63,7 +63,8 @@ public:
     void set_on_closed(std::function<void()> hook);
     // Window thread: the list to show from now on.
     void show_list(ResultList& list);
-    // Window thread: what the list's context menu does.
+    // Window thread: what the list's context menu ("重新采集失败项",
+    // "采集速度…", the second asking in pace_dialog.h) does.
     void set_list_menu(ListMenuActions actions);
     // Centres the window on the screen, shows it and raises window_created.
     void show();
@@ -113,6 +114,7 @@ private:
     void on_command(int id, int code);
     LRESULT on_notify(const NMHDR& header);
     void on_close_box();
+    void show_list_menu(POINT at);
 
     bool on_window_thread() const { return GetCurrentThreadId() == thread_; }
     // Runs `job` on the window thread; dropped once the window is gone.

@@ -87,7 +87,7 @@ TEST(Win32Window, HarvestsFromTheButtonToTheExportedFile) {
     // Asked to export at the end of the contact phase; saved; told so.
     ASSERT_GE(driver.dialogs.size(), 3u);
     EXPECT_EQ(driver.dialogs[0].rfind(L"question: ", 0), 0u);
-    EXPECT_EQ(driver.dialogs[1], L"save");
+    EXPECT_EQ(driver.dialogs[1].rfind(L"save: ", 0), 0u);
     EXPECT_EQ(driver.dialogs[2].rfind(L"message: ", 0), 0u);
     std::ifstream csv(utf8_path(out), std::ios::binary);
     const std::string bytes(std::istreambuf_iterator<char>(csv), {});
