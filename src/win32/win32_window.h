@@ -1,9 +1,9 @@
 // The Win32 window: the Window display over plain Win32 controls (edit
 // boxes, buttons, check boxes, a report-style ListView in virtual mode that
 // reads the harvest's ResultList and shows a cell's whole text as its
-// tooltip, a status bar of ten parts), with
-// MessageBoxW for messages and questions and GetSaveFileNameW for the save
-// dialog; the list's context menu runs actions given to it.
+// tooltip, a status bar of ten parts), with MessageBoxW for messages and
+// questions and GetSaveFileNameW for the save dialog; the list's context
+// menu runs actions given to it.
 //
 // Threads. Create, run and destroy it on one thread, the window thread; its
 // controls are touched there only. Every Window method may be called from
@@ -63,8 +63,8 @@ public:
     void set_on_closed(std::function<void()> hook);
     // Window thread: the list to show from now on.
     void show_list(ResultList& list);
-    // Window thread: what the list's context menu ("重新采集失败项",
-    // "采集速度…", the second asking in pace_dialog.h) does.
+    // Window thread: what the list's context menu does: "重新采集失败项",
+    // and "采集速度…", which asks with pace_dialog.h.
     void set_list_menu(ListMenuActions actions);
     // Centres the window on the screen, shows it and raises window_created.
     void show();
