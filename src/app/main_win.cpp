@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/harvest_session.h"
 #include "app/program.h"
-#include "app/run_setup.h"
+#include "app/session_window.h"
 #include "text/wide_text.h"
 #include "win32/win32_window.h"
 
@@ -35,21 +34,7 @@ int run_window(const CommandLine& cmd, int, char**) {
         return 3;
     }
     Win32Window& window = *made;
-    HarvestSession session(cmd, window);
-    if (!session.error().empty()) {
-        std::fprintf(stderr, "lanyi-harvester: %s\n", session.error().c_str());
-        return 3;
-    }
-    window.show_list(session.harvest().list());
-    window.set_events(&session.events());
-    // Every fetch ends at once and workers take no new item; the session
-    // joins the harvest's threads once the message loop has returned.
-    window.set_on_closed([&] { session.shut_down(); });
-    window.show();
-    apply_boxes(cmd, window);
-    const int status = window.run_message_loop();
-    window.set_events(nullptr);
-    return status;
+    return run_session_window(cmd, window, [&] { return window.run_message_loop(); });
 }
 
 }  // namespace

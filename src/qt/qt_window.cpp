@@ -22,6 +22,7 @@
 #include "export/export_format.h"
 #include "qt/app_icon.h"
 #include "qt/gui_queue.h"
+#include "qt/list_menu.h"
 #include "qt/main_window.h"
 #include "qt/qt_text.h"
 #include "qt/result_model.h"
@@ -128,6 +129,8 @@ void QtWindow::show_list(ResultList& list) {
     empty_list_.reset();
     selected_key_ = 0;
 }
+
+void QtWindow::set_list_menu(ListMenuActions actions) { add_list_menu(*main_->list_view(), std::move(actions)); }
 
 void QtWindow::set_events(WindowEvents* events) { events_ = events; }
 

@@ -32,6 +32,7 @@
 #include <string>
 
 #include "harvest/dialog_calls.h"
+#include "harvest/list_menu_actions.h"
 #include "harvest/result_list.h"
 #include "harvest/window.h"
 
@@ -62,6 +63,8 @@ public:
     void set_on_closed(std::function<void()> hook);
     // GUI thread: the list to show from now on.
     void show_list(ResultList& list);
+    // GUI thread, once: the list's context menu (list_menu.h).
+    void set_list_menu(ListMenuActions actions);
     // Centres the window on its screen, shows it and raises window_created.
     void show();
     // Closes the window as its close box does.

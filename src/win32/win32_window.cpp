@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "text/wide_text.h"
 #include "win32/app_icon_id.h"
 #include "win32/open_url.h"
+#include "win32/pace_dialog.h"
 
 namespace lanyi {
 
@@ -75,6 +77,14 @@ const CheckBoxLayout kChecks[] = {
     {{642, 462, 71, 16}, L"提示导出", true},      {{714, 462, 95, 16}, L"号码识别交换", true},
     {{809, 462, 80, 16}, L"手机强过滤", true},
 };
+
+// The cell tip's one tool, and how wide its text may run before it wraps.
+constexpr UINT_PTR kCellTool = 1;
+constexpr int kTipWidth = 480;
+
+// The list menu's items.
+constexpr UINT kRetryFailedItem = 600;
+constexpr UINT kPaceItem = 601;
 
 constexpr int kCaptionLabelId = 500;
 // The caption label's grid: an ASCII character takes one cell, any other two.
@@ -233,7 +243,8 @@ void Win32Window::build_controls() {
     list_view_ = make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                       WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_NOSORTHEADER,
                       {6, 38, 879, 419}, kListId);
-    ListView_SetExtendedListViewStyle(list_view_, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
+    // No tips of the list's own: they cover only the first column, and ours all.
+    ListView_SetExtendedListViewStyle(list_view_, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
     ListView_SetBkColor(list_view_, RGB(255, 255, 255));
     ListView_SetTextBkColor(list_view_, RGB(255, 255, 255));
     ListView_SetTextColor(list_view_, RGB(0, 0, 0));
@@ -246,6 +257,23 @@ void Win32Window::build_controls() {
         column.pszText = title.data();
         column.iSubItem = c;
         ListView_InsertColumn(list_view_, c, &column);
+    }
+    // One tool whose rectangle and text follow the cell under the pointer;
+    // the list's mouse messages reach the tip through list_proc.
+    tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance,
+                           nullptr);
+    if (tip_) {
+        SendMessageW(tip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        // Long texts wrap instead of running off the screen.
+        SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, kTipWidth);
+        TTTOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.hwnd = list_view_;
+        tool.uId = kCellTool;
+        tool.lpszText = const_cast<wchar_t*>(L"");
+        SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        SetWindowSubclass(list_view_, &Win32Window::list_proc, 1, reinterpret_cast<DWORD_PTR>(this));
     }
 
     make(0, L"STATIC", L"不可空:", label, {8, 457, 80, 24}, 501);
@@ -280,6 +308,18 @@ LRESULT CALLBACK Win32Window::number_box_proc(HWND hwnd, UINT message, WPARAM wp
     return DefSubclassProc(hwnd, message, wparam, lparam);
 }
 
+LRESULT CALLBACK Win32Window::list_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                        DWORD_PTR data) {
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && message != WM_MOUSEWHEEL) {
+        auto* window = reinterpret_cast<Win32Window*>(data);
+        // The tool follows the pointer before the tip sees where it is.
+        if (message == WM_MOUSEMOVE) window->point_tip_at({GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+        MSG relayed{hwnd, message, wparam, lparam, 0, {}};
+        SendMessageW(window->tip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+    }
+    return DefSubclassProc(hwnd, message, wparam, lparam);
+}
+
 LRESULT CALLBACK Win32Window::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* window = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!window) return DefWindowProcW(hwnd, message, wparam, lparam);
@@ -309,6 +349,10 @@ LRESULT Win32Window::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
             } else if (wparam == kElapsedTimer && events_ && !closing()) {
                 events_->timer_tick();
             }
+            return 0;
+        case WM_CONTEXTMENU:
+            if (reinterpret_cast<HWND>(wparam) != list_view_) return DefWindowProcW(hwnd, message, wparam, lparam);
+            show_list_menu({GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
             return 0;
         case WM_CLOSE:
             on_close_box();
@@ -376,6 +420,38 @@ void Win32Window::on_close_box() {
 void Win32Window::set_events(WindowEvents* events) { events_ = events; }
 
 void Win32Window::set_on_closed(std::function<void()> hook) { on_closed_ = std::move(hook); }
+
+void Win32Window::set_list_menu(ListMenuActions actions) { list_menu_ = std::move(actions); }
+
+// `at` on the screen; (-1, -1) when asked from the keyboard, which puts the
+// menu under the selected row, or at the list's corner.
+void Win32Window::show_list_menu(POINT at) {
+    if (closing()) return;
+    SendMessageW(tip_, TTM_POP, 0, 0);
+    if (at.x == -1 && at.y == -1) {
+        RECT place{};
+        const int row = selected_row();
+        if (row >= 0 && ListView_GetItemRect(list_view_, row, &place, LVIR_LABEL))
+            at = {place.left, place.bottom};
+        else
+            at = {0, 0};
+        ClientToScreen(list_view_, &at);
+    }
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    AppendMenuW(menu, MF_STRING, kRetryFailedItem, L"重新采集失败项");
+    AppendMenuW(menu, MF_STRING, kPaceItem, L"采集速度…");
+    const UINT chosen = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, hwnd_, nullptr));
+    DestroyMenu(menu);
+    if (closing()) return;
+    if (chosen == kRetryFailedItem) {
+        if (list_menu_.retry_failed) list_menu_.retry_failed();
+    } else if (chosen == kPaceItem) {
+        const auto rate = ask_pace(hwnd_, font_, list_menu_.pace ? list_menu_.pace() : 0);
+        if (rate && list_menu_.set_pace && !closing()) list_menu_.set_pace(*rate);
+    }
+}
 
 void Win32Window::show_list(ResultList& list) {
     list_ = &list;
@@ -464,11 +540,40 @@ const GbkText& Win32Window::cell(int row, int column) {
     return cache_[static_cast<std::size_t>(at)][static_cast<std::size_t>(column)];
 }
 
+// The tip takes the whole text of the cell at `at` (list client coordinates),
+// and that cell's rectangle; nothing off the cells. A tip up for another cell
+// goes, and comes back for this one after the usual pause.
+void Win32Window::point_tip_at(POINT at) {
+    LVHITTESTINFO hit{};
+    hit.pt = at;
+    int row = ListView_SubItemHitTest(list_view_, &hit);
+    int column = hit.iSubItem;
+    if (row < 0 || !(hit.flags & LVHT_ONITEM)) row = column = -1;
+    if (row == tip_row_ && column == tip_column_) return;
+    tip_row_ = row;
+    tip_column_ = column;
+    SendMessageW(tip_, TTM_POP, 0, 0);
+    RECT place{};
+    // The first column's bounds are the whole row's.
+    if (row >= 0) ListView_GetSubItemRect(list_view_, row, column, column == 0 ? LVIR_LABEL : LVIR_BOUNDS, &place);
+    std::wstring text = row >= 0 ? gbk_to_wide(cell(row, column)) : std::wstring();
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = list_view_;
+    tool.uId = kCellTool;
+    tool.rect = place;
+    SendMessageW(tip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+    tool.lpszText = text.data();
+    SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
 void Win32Window::sync_list() {
     const std::uint64_t version = list_->version();
     if (version == synced_version_) return;
     synced_version_ = version;
     cache_.clear();
+    // The cell under the pointer may hold another text now: read again at its next move.
+    tip_row_ = tip_column_ = -1;
     const RowKey key = selected_key_;
     ListView_SetItemCountEx(list_view_, list_->row_count(), LVSICF_NOSCROLL);
     // The selection stays with the same company wherever it moved.

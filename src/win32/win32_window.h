@@ -1,8 +1,9 @@
 // The Win32 window: the Window display over plain Win32 controls (edit
 // boxes, buttons, check boxes, a report-style ListView in virtual mode that
-// reads the harvest's ResultList, a status bar of ten parts), with
-// MessageBoxW for messages and questions and GetSaveFileNameW for the save
-// dialog.
+// reads the harvest's ResultList and shows a cell's whole text as its
+// tooltip, a status bar of ten parts), with MessageBoxW for messages and
+// questions and GetSaveFileNameW for the save dialog; the list's context
+// menu runs actions given to it.
 //
 // Threads. Create, run and destroy it on one thread, the window thread; its
 // controls are touched there only. Every Window method may be called from
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "harvest/dialog_calls.h"
+#include "harvest/list_menu_actions.h"
 #include "harvest/result_list.h"
 #include "harvest/window.h"
 
@@ -61,12 +63,17 @@ public:
     void set_on_closed(std::function<void()> hook);
     // Window thread: the list to show from now on.
     void show_list(ResultList& list);
+    // Window thread: what the list's context menu does: "重新采集失败项",
+    // and "采集速度…", which asks with pace_dialog.h.
+    void set_list_menu(ListMenuActions actions);
     // Centres the window on the screen, shows it and raises window_created.
     void show();
     // Runs the window thread's message loop until the window is gone; 0.
     int run_message_loop();
 
     HWND handle() const { return hwnd_; }
+    // The tooltip over the list's cells.
+    HWND cell_tip() const { return tip_; }
     bool closing() const;
     // What was last written, from any thread, whether or not it is shown yet.
     GbkText status_part(StatusPart part) const;
@@ -100,11 +107,14 @@ private:
     static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     static LRESULT CALLBACK number_box_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
                                             UINT_PTR id, DWORD_PTR data);
+    static LRESULT CALLBACK list_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                      DWORD_PTR data);
     LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     void build_controls();
     void on_command(int id, int code);
     LRESULT on_notify(const NMHDR& header);
     void on_close_box();
+    void show_list_menu(POINT at);
 
     bool on_window_thread() const { return GetCurrentThreadId() == thread_; }
     // Runs `job` on the window thread; dropped once the window is gone.
@@ -122,6 +132,7 @@ private:
     int selected_row() const;
     void note_selection();
     const GbkText& cell(int row, int column);
+    void point_tip_at(POINT at);
 
     std::unique_ptr<ResultList> empty_list_;  // shown until show_list
     ResultList* list_;  // window thread only
@@ -152,8 +163,13 @@ private:
     std::array<HWND, kCheckBoxes> checks_{};
     HWND list_view_ = nullptr;
     HWND status_bar_ = nullptr;
+    HWND tip_ = nullptr;
+    // The cell the tooltip was last given, -1 for none.
+    int tip_row_ = -1;
+    int tip_column_ = -1;
     WindowEvents* events_ = nullptr;
     std::function<void()> on_closed_;
+    ListMenuActions list_menu_;
     bool close_handled_ = false;
     int writing_box_ = -1;  // the box whose text the program is writing
     int timer_running_ = 0;  // the elapsed timer's period, 0 when stopped

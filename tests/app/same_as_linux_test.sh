@@ -3,8 +3,9 @@
 # the same demo site on 127.0.0.1 (Wine shares the loopback): the same CSV
 # bytes, exit status and standard output, for a harvest through --proxy,
 # one with --demo (in-process on Windows, the socket site on Linux), one with
-# no results, a bad option and --help. One worker thread keeps the rows in
-# the site's order, so that the files can be compared byte for byte.
+# no results, a bad option, a window whose --known file is missing, and
+# --help. One worker thread keeps the rows in the site's order, so that the
+# files can be compared byte for byte.
 # Usage: same_as_linux_test.sh WINDOWS.exe LINUX-PROGRAM WINE-RUN
 set -uo pipefail
 windows="$1" linux="$2" wine_run="$3"
@@ -63,6 +64,8 @@ same demo --headless --demo --keyword led --region 广东省 --threads 1 --out d
 start_site --companies 0
 same none --headless --keyword led --region 广东省 --proxy "127.0.0.1:$port" --out none.csv
 same usage --headless --keyword led --out x.csv
+# The window's session cannot start: the same status, before any window shows.
+QT_QPA_PLATFORM=offscreen same window-known --known absent.csv
 same help --help
 
 # The harvests above wrote their files.

@@ -7,7 +7,6 @@
 
 #include <optional>
 
-#include "qt/list_menu.h"
 #include "qt_test_support.h"
 
 namespace lanyi::test {
@@ -16,7 +15,7 @@ namespace {
 struct ListMenuTest : ::testing::Test {
     ListMenuTest() {
         view = window.widget()->list_view();
-        add_list_menu(*view, {.retry_failed = [this] { ++retries; },
+        window.set_list_menu({.retry_failed = [this] { ++retries; },
                               .pace = [this] { return pace; },
                               .set_pace = [this](double rate) { set_to = rate; }});
         show_active(window);

@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/harvest_session.h"
+#include "app/session_window.h"
 #include "export/atomic_file.h"
 #include "temp_dir.h"
 #include "text/code_page.h"
@@ -34,9 +35,7 @@ CommandLine demo_command() {
 // scratch folder.
 struct WindowRig {
     WindowRig() : session(demo_command(), window) {
-        window.show_list(session.harvest().list());
-        window.set_events(&session.events());
-        window.set_on_closed([this] { session.shut_down(); });
+        connect_session_window(window, session);
         window.show();
     }
     ~WindowRig() { window.set_events(nullptr); }
@@ -88,7 +87,7 @@ TEST(Win32Window, HarvestsFromTheButtonToTheExportedFile) {
     // Asked to export at the end of the contact phase; saved; told so.
     ASSERT_GE(driver.dialogs.size(), 3u);
     EXPECT_EQ(driver.dialogs[0].rfind(L"question: ", 0), 0u);
-    EXPECT_EQ(driver.dialogs[1], L"save");
+    EXPECT_EQ(driver.dialogs[1].rfind(L"save: ", 0), 0u);
     EXPECT_EQ(driver.dialogs[2].rfind(L"message: ", 0), 0u);
     std::ifstream csv(utf8_path(out), std::ios::binary);
     const std::string bytes(std::istreambuf_iterator<char>(csv), {});

@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/harvest_session.h"
+#include "app/session_window.h"
 #include "window_driver.h"
 
 int wmain() {
@@ -20,9 +21,7 @@ int wmain() {
     const ParseResult parsed = parse_command_line({"--demo"});
     Win32Window window;
     HarvestSession session(*parsed.command, window);
-    window.show_list(session.harvest().list());
-    window.set_events(&session.events());
-    window.set_on_closed([&] { session.shut_down(); });
+    connect_session_window(window, session);
     window.show();
 
     testing_support::WindowDriver driver(window, 120s);
