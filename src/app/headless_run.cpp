@@ -154,7 +154,7 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
         harvest.list().compact();
         const OutputStatus written = write_csv_file(harvest.list(), cmd.out, cmd.format);
         partial_written = written.ok();
-        if (partial_written) window.show_message(exported_message(harvest.list().row_count(), cmd.out), gbk("导出"));
+        if (partial_written) say_exported(window, harvest.list().row_count(), cmd.out);
         if (!written.ok())
             std::fprintf(stderr, "lanyi-harvester: could not write %s: %s\n", cmd.out.c_str(),
                          output_problem_message(written).c_str());

@@ -30,15 +30,23 @@ OutputStatus write_csv_file(const ResultList& list, const std::string& path, Exp
     return written ? OutputStatus{} : output_status_from_errno(file.error());
 }
 
-GbkText exported_message(int rows, const std::string& path) {
+namespace {
+
+const GbkText& export_caption() {
+    static const GbkText caption = gbk("导出");
+    return caption;
+}
+
+}  // namespace
+
+void say_exported(Window& window, int rows, const std::string& path) {
     static const GbkText exported = gbk("已导出 ");
     static const GbkText rows_to = gbk(" 条到 ");
-    return gbk_concat(exported, int_to_gbk(rows), rows_to, utf8_to_gbk(path));
+    window.show_message(gbk_concat(exported, int_to_gbk(rows), rows_to, utf8_to_gbk(path)), export_caption());
 }
 
 PhaseOutcome export_csv(Harvest& harvest) {
     static const GbkText not_saved = gbk("文件没有保存:");
-    static const GbkText caption = gbk("导出");
     ResultList& list = harvest.list();
     PhaseOutcome outcome = harvest.outcome(Phase::Export, PhaseEnd::NotExported);
     if (outcome.rows < 1) {
@@ -64,12 +72,12 @@ PhaseOutcome export_csv(Harvest& harvest) {
             outcome.end = PhaseEnd::Exported;
             outcome.rows = rows;
             outcome.reason.clear();
-            harvest.window.show_message(exported_message(rows, *path), caption);
+            say_exported(harvest.window, rows, *path);
             break;
         }
         outcome.end = PhaseEnd::ExportFailed;
         outcome.reason = output_problem_message(status);
-        harvest.window.show_message(gbk_concat(not_saved, output_problem_text(status)), caption);
+        harvest.window.show_message(gbk_concat(not_saved, output_problem_text(status)), export_caption());
     }
     harvest.report(outcome);
     return outcome;

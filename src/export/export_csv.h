@@ -37,8 +37,8 @@ std::string desktop_folder(const std::string& home, const std::string& config_ho
 OutputStatus write_csv_file(const ResultList& list, const std::string& path,
                             ExportFormat format = ExportFormat::CsvGbk);
 
-// "已导出 N 条到 PATH": what a written export says.
-GbkText exported_message(int rows, const std::string& path);
+// Shows "已导出 N 条到 PATH", what a written export says.
+void say_exported(Window& window, int rows, const std::string& path);
 
 // The export: nothing when the list is empty or the dialog is cancelled
 // (NotExported); otherwise writes the file the user chose, of the type chosen

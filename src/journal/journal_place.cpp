@@ -14,6 +14,13 @@ constexpr std::string_view kExtension = ".journal";
 
 bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// "~" and the checksum of `text`, which tells names apart that would be one.
+std::string checksum_tag(const std::string& text) {
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "~%08x", crc32(text));
+    return tag;
+}
+
 }  // namespace
 
 std::string journal_beside(const std::string& output_path) { return output_path + ".journal"; }
@@ -37,9 +44,7 @@ std::string journal_for_search(const std::string& folder, const std::string& key
     if (name.size() > kLongestName) {
         std::size_t cut = kLongestName;
         while (cut > 0 && is_utf8_continuation(name[cut])) --cut;
-        char tag[16];
-        std::snprintf(tag, sizeof tag, "~%08x", crc32(whole));
-        name = name.substr(0, cut) + tag;
+        name = name.substr(0, cut) + checksum_tag(whole);
     }
     return folder + "/" + name + std::string(kExtension);
 }
@@ -49,10 +54,7 @@ std::string journal_for_namesake(const std::string& folder, const std::string& k
     std::string path = journal_for_search(folder, keyword, region, filter);
     path.resize(path.size() - kExtension.size());
     // NUL never occurs in the texts, so each triple has its own key.
-    const std::string key = keyword + '\0' + region + '\0' + filter;
-    char tag[16];
-    std::snprintf(tag, sizeof tag, "~%08x", crc32(key));
-    return path + tag + std::string(kExtension);
+    return path + checksum_tag(keyword + '\0' + region + '\0' + filter) + std::string(kExtension);
 }
 
 }  // namespace lanyi
