@@ -201,6 +201,11 @@ TEST_F(CompanySearch, EndRunsOnceWhenFiftyPagesFinishTogether) {
         local.window.set_edit_text(EditBox::Threads, GbkText("50"));
         const GbkText query = search_url(local.harvest.site, gbk(kKeyword), gbk(kRegion));
         local.fetcher.set_page(query, gbk(totals_page(50, 500)));
+        // Pages that answer, without companies.
+        for (int p = 1; p <= 50; ++p)
+            for (bool second : {false, true})
+                local.fetcher.set_page(result_page_url(local.harvest.site, gbk(kKeyword), gbk(kRegion), p, second),
+                                       GbkText("<p></p>"));
         Gate gate;
         local.fetcher.set_hook([&](const FetchRequest& r) {
             if (r.url != query) gate.wait();
