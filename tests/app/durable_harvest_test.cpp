@@ -594,7 +594,9 @@ TEST_F(DurableHarvest, ASignalAroundTheExportKeepsTheSummary) {
         const int code = WEXITSTATUS(status);
         EXPECT_TRUE(code == 0 || code == 5) << code;
         EXPECT_NE(program.output().find("contacts: "), std::string::npos) << program.output();
-        if (code == 0 || !signalled) EXPECT_EQ(exported(csv), predicted());
+        if (code == 0 || !signalled) {
+            EXPECT_EQ(exported(csv), predicted());
+        }
         site_->stop();
         site_.reset();
         start_site(options);
