@@ -21,8 +21,9 @@ namespace lanyi {
 void refresh_status(Harvest& harvest);
 
 // Ends a harvest; safe to run several times and from several threads at once.
-// In order: state idle, timer off, StopFlag set, status refreshed, both start
-// buttons enabled, list compacted. Everything runs synchronously on the
+// In order: state idle, timer off, StopFlag set, status refreshed (and the
+// elapsed part written once, when it was running), both start buttons
+// enabled, list compacted. Everything runs synchronously on the
 // calling thread (both the refresh and the compaction are short), so the
 // caller's next step, such as the export at the end of the contact phase,
 // sees the idle status and the compacted list. The state goes idle before the
