@@ -121,9 +121,15 @@ const char* usage_text() {
            "  2  bad usage\n"
            "  3  the file cannot be written (--headless), or the window cannot be opened\n"
            "  4  the site cannot be reached (--headless): the search got no answer\n"
-           "  5  interrupted by SIGINT or SIGTERM (--headless): the journal keeps what was\n"
-           "     done and the list so far is written; --resume goes on\n"
-           "  6  nothing to resume: no readable journal beside --out, or one for other inputs\n";
+           "  5  interrupted by SIGINT, SIGTERM or SIGHUP (--headless): the journal keeps\n"
+           "     what was done and the list so far is written; --resume goes on\n"
+           "  6  nothing to resume: no readable journal beside --out, or one for other inputs\n"
+           "  7  partial: some pages or companies failed (--headless): failed_pages and\n"
+           "     failed_companies on the harvest: line count them; a failed company keeps\n"
+           "     its row without contacts; the site going away stops the run within\n"
+           "     seconds; --retry-failed fetches again what failed\n"
+           "An older FILE is removed only when the search found no results; an\n"
+           "interrupted or failed run leaves it as it was unless it has rows to write.\n";
 }
 
 ParseResult parse_command_line(const std::vector<std::string>& args) {

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "export/atomic_file.h"
 #include "export/export_csv.h"
 #include "export/output_path.h"
+#include "harvest/harvest_control.h"
 #include "harvest/headless_window.h"
 #include "text/code_page.h"
 #include "text/text_ops.h"
@@ -24,6 +26,7 @@ namespace lanyi {
 namespace {
 
 constexpr int kInterrupted = 5;
+constexpr int kPartial = 7;
 
 // The search texts (the journal's when resuming) and the check boxes, as the
 // command line gives them; the contact phase follows the search without a
@@ -61,8 +64,9 @@ struct Outcomes {
     }
 };
 
-// A run that wrote no rows leaves no older file at --out that could be taken
-// for its result. Only a regular file goes (not a link or a device).
+// A harvest that ran to its end and found nothing to write leaves no older
+// file at --out that could be taken for its result. Only a regular file goes (not a
+// link or a device).
 void remove_older_file(const std::string& path) {
     std::error_code error;
     const std::filesystem::path file = utf8_path(path);
@@ -70,6 +74,16 @@ void remove_older_file(const std::string& path) {
     if (std::filesystem::remove(file, error))
         std::fprintf(stderr, "lanyi-harvester: removed the older %s: this run wrote no rows\n", path.c_str());
 }
+
+const char* signal_name(int number) {
+    switch (number) {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        default: return "SIGHUP";
+    }
+}
+
+bool ended(const std::optional<PhaseOutcome>& outcome, PhaseEnd end) { return outcome && outcome->end == end; }
 
 }  // namespace
 
@@ -100,8 +114,12 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     window.create();
     apply_settings(cmd, records.inputs, harvest.settings);
     apply_boxes(cmd, window);
-    // The only question asked with these settings is whether to export.
-    window.set_question_policy([](const GbkText&, const GbkText&) { return true; });
+    // The only question asked with these settings is whether to export: not
+    // a list the site never answered for, which would replace an older file
+    // with rows whose contacts all failed.
+    window.set_question_policy([&harvest](const GbkText&, const GbkText&) {
+        return harvest.breaker.answers() > 0 || harvest.breaker.failures() == 0;
+    });
     // A write that fails anyway is reported once; there is nobody to choose again.
     window.set_save_paths({cmd.out});
     harvest.settings.export_format.store(cmd.format);
@@ -129,11 +147,20 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
         std::unique_lock lock(done_mutex);
         while (!done_cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; })) {
             lock.unlock();
-            if (!interrupted && (interrupted = signals.received()) != 0) {
+            if (const int number = signals.received(); number != 0 && !interrupted) {
+                interrupted = number;
                 // Stopped first, so that no fetch the shut-down cuts short is
                 // recorded as a failure of the site.
                 window.click(Button::Stop);
                 session.shut_down();
+            } else if (number != 0) {
+                // A second one: at once. Each journal record is whole or
+                // ignored, so the journal holds what was written.
+                session.journals().close();
+                std::fprintf(stderr, "lanyi-harvester: interrupted again by %s; ended at once; --resume goes on\n",
+                             signal_name(number));
+                std::fflush(stderr);
+                std::_Exit(kInterrupted);
             }
             if (window.timer_period() > 0) window.tick_timer();
             printer.print(window);
@@ -146,15 +173,22 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     std::lock_guard lock(outcomes.mutex);
     const std::optional<PhaseOutcome>& exported = outcomes.exported;
     // A signal that came once the harvest had run to its end changed nothing.
-    if (outcomes.contacts && outcomes.contacts->end == PhaseEnd::Completed) interrupted = 0;
-    // An interrupted harvest writes what it has (never an export cut short:
-    // the export had ended, or not begun, once the threads were joined).
-    bool partial_written = false;
-    if (interrupted && !exported && harvest.list().row_count() > 0) {
+    if (ended(outcomes.contacts, PhaseEnd::Completed)) interrupted = 0;
+    const bool site_down = ended(outcomes.search, PhaseEnd::SiteDown) || ended(outcomes.contacts, PhaseEnd::SiteDown);
+    // A run the site never answered (every fetch failed) leaves an older
+    // file as it was.
+    const bool site_answered = harvest.breaker.answers() > 0 || harvest.breaker.failures() == 0;
+    // An interrupted or stopped harvest writes what it has (never an export
+    // cut short: the export had ended, or not begun, once the threads were
+    // joined).
+    bool partial_written = false, partial_failed = false;
+    if ((interrupted || site_down) && !exported && harvest.list().row_count() > 0 && site_answered) {
         harvest.list().compact();
         const OutputStatus written = write_csv_file(harvest.list(), cmd.out, cmd.format);
         partial_written = written.ok();
-        if (partial_written) say_exported(window, harvest.list().row_count(), cmd.out);
+        partial_failed = !written.ok();
+        if (partial_written)
+            say_exported(window, harvest.list().row_count(), cmd.out, harvest.list().fetch_tally().not_fetched());
         if (!written.ok())
             std::fprintf(stderr, "lanyi-harvester: could not write %s: %s\n", cmd.out.c_str(),
                          output_problem_message(written).c_str());
@@ -170,15 +204,23 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
             << " retried=" << fetched.retried << " throttled=" << fetched.throttled << "\n";
     };
 
-    if (!partial_written && (!exported || (exported->end != PhaseEnd::Exported && exported->end != PhaseEnd::ExportFailed)))
+    // Only a harvest that ran to its end with nothing to write.
+    if (ended(outcomes.search, PhaseEnd::NoResults) ||
+        (ended(outcomes.contacts, PhaseEnd::Completed) && ended(exported, PhaseEnd::NotExported) &&
+         harvest.list().row_count() == 0))
         remove_older_file(cmd.out);
 
     // What a user would have read, one line a message.
     static const GbkText line_break("\r\n");
     static const GbkText joint(": ");
-    for (const auto& dialog : window.dialogs())
-        if (dialog.kind == HeadlessWindow::DialogKind::Message)
-            out << gbk_to_utf8(gbk_replace(dialog.text, line_break, joint)) << "\n";
+    static const std::string site_down_start = "采集网站无法访问（";
+    for (const auto& dialog : window.dialogs()) {
+        if (dialog.kind != HeadlessWindow::DialogKind::Message) continue;
+        const std::string text = gbk_to_utf8(gbk_replace(dialog.text, line_break, joint));
+        // That the site went away is an error of the run.
+        if (text.starts_with(site_down_start)) std::fprintf(stderr, "lanyi-harvester: %s\n", text.c_str());
+        else out << text << "\n";
+    }
     print_fetch_line();
     if (outcomes.search && outcomes.search->end == PhaseEnd::NoResults) return 1;
     if (outcomes.search && outcomes.search->end == PhaseEnd::Unreachable) return 4;
@@ -199,17 +241,20 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
         << " valid=" << c.valid << " rows=" << rows << "\n";
     if (const std::int64_t cut = harvest.list().cut_cells(); cut > 0)
         out << "cells: cut=" << cut << " limit=" << kMaxCellChars << "\n";
+    out.flush();
     if (interrupted) {
-        out.flush();
-        std::fprintf(stderr, "lanyi-harvester: interrupted by %s; --resume goes on\n",
-                     interrupted == SIGINT ? "SIGINT" : "SIGTERM");
+        std::fprintf(stderr, "lanyi-harvester: interrupted by %s; --resume goes on\n", signal_name(interrupted));
         return kInterrupted;
     }
     if (exported && exported->end == PhaseEnd::ExportFailed) {
-        out.flush();
         std::fprintf(stderr, "could not write %s: %s\n", cmd.out.c_str(), exported->reason.c_str());
         return 3;
     }
+    if (partial_failed) return 3;
+    // Some pages or companies failed, or were never reached.
+    if (site_down || counters.failed_pages.load() > 0 || counters.failed_companies.load() > 0 ||
+        harvest.list().fetch_tally().not_fetched() > 0)
+        return kPartial;
     return 0;
 }
 

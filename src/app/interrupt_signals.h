@@ -1,13 +1,14 @@
-// SIGINT and SIGTERM for a headless run, taken as a request to stop rather
-// than the end of the process.
+// SIGINT, SIGTERM and SIGHUP for a headless run, taken as a request to stop
+// rather than the end of the process.
 //
-// While an InterruptSignals object lives, the two signals are blocked on the
+// While an InterruptSignals object lives, the three signals are blocked on the
 // thread that made it, and on every thread started afterwards (they inherit
 // the mask), so they stay pending until received() collects them; no handler
 // runs and no global is touched. Make it on the run's own thread before any
-// harvest thread starts, and poll received() there. The destructor restores
-// the mask the thread had. On Windows the console's Ctrl+C and Ctrl+Break
-// are taken the same way (interrupt_signals_win.cpp), as SIGINT.
+// harvest thread starts, and poll received() there. The destructor takes off
+// any still pending, then restores the mask the thread had. On Windows the
+// console's Ctrl+C and Ctrl+Break are taken the same way
+// (interrupt_signals_win.cpp), as SIGINT.
 #pragma once
 
 #include <csignal>
@@ -24,7 +25,7 @@ public:
     InterruptSignals(const InterruptSignals&) = delete;
     InterruptSignals& operator=(const InterruptSignals&) = delete;
 
-    // The signal number of a pending SIGINT or SIGTERM, taken off; 0 when
+    // The signal number of a pending SIGINT, SIGTERM or SIGHUP, taken off; 0 when
     // none is pending. Does not wait.
     int received();
 

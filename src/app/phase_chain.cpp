@@ -16,11 +16,26 @@ void after_company_search(Harvest& harvest) {
         start_contact_collection(harvest);
 }
 
+// How many companies got no contacts, and what to do about it; empty when none.
+GbkText failed_line(Harvest& harvest) {
+    static const GbkText companies = gbk(" 家公司未能采集联系方式，可用“重新采集失败项”再试");
+    const int failed = harvest.list().fetch_tally().not_fetched();
+    return failed > 0 ? gbk_concat(int_to_gbk(failed), companies) : GbkText();
+}
+
 void after_contacts(Harvest& harvest) {
-    static const GbkText question = gbk("采集信息已完成\r\n是否导出");
+    static const GbkText done = gbk("采集信息已完成");
+    static const GbkText ask = gbk("是否导出");
     static const GbkText caption = gbk("完成");
-    if (harvest.settings.prompt_export.load() && harvest.window.ask_yes_no(question, caption))
-        export_csv(harvest);
+    static const GbkText line_break("\r\n");
+    const GbkText failed = failed_line(harvest);
+    const GbkText question = failed.empty() ? gbk_concat(done, line_break, ask)
+                                            : gbk_concat(done, line_break, failed, line_break, ask);
+    if (!harvest.settings.prompt_export.load()) {
+        if (!failed.empty()) harvest.window.show_message(gbk_concat(done, line_break, failed), caption);
+        return;
+    }
+    if (harvest.window.ask_yes_no(question, caption)) export_csv(harvest);
 }
 
 }  // namespace

@@ -59,6 +59,9 @@ void start_contact_collection(Harvest& harvest) {
     std::shared_ptr<const CompanyIdTable> table = snapshot_rows(list);
     const auto rows = static_cast<std::int32_t>(table->size() - 1);
     if (rows < 1) return;
+    // What this phase takes on stays "not fetched" until its page answers.
+    for (std::size_t i = 1; i < table->size(); ++i)
+        if (list.get_cell((*table)[i].row, kColContact).empty()) list.set_fetch((*table)[i].row, RowFetch::Pending);
 
     Window& window = harvest.window;
     const PhaseStamp stamp = begin_phase(harvest, Phase::Contacts);
@@ -73,12 +76,30 @@ void start_contact_collection(Harvest& harvest) {
     window.set_status_part(StatusPart::Elapsed, starting_text());
 
     const std::int32_t workers = std::min(worker_count(harvest), rows);
-    harvest.jobs.distribute([&harvest, table](std::int32_t a) { contact_job(harvest, *table, a); },
+    harvest.breaker.begin_phase(workers, harvest.clock.tick_ms());
+    harvest.jobs.distribute([&harvest, table, stamp](std::int32_t a) { contact_job(harvest, *table, a, stamp); },
                             rows, workers,
                             [&harvest, stamp] { end_contact_collection(harvest, stamp); });
 }
 
-void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a) {
+namespace {
+
+// A company whose page gave nothing usable: its row keeps its id and name,
+// blank contacts, and says why.
+void mark_failed(Harvest& harvest, RowKey row, const std::string& failure) {
+    harvest.list().set_fetch(row, RowFetch::Failed, failure);
+    harvest.counters.failed_companies.fetch_add(1);
+}
+
+bool any_field(const GbkText& page) {
+    const auto columns = extract_fields(page).columns();
+    return std::any_of(columns.begin(), columns.end(), [](const GbkText& c) { return !c.empty(); });
+}
+
+}  // namespace
+
+void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a, const PhaseStamp& stamp) {
+    static const std::string bad_id = "the company id cannot be put into an address";
     if (a < 1 || static_cast<std::size_t>(a) >= table.size()) return;
     const CompanyIdEntry entry = table[static_cast<std::size_t>(a)];
     ResultList& list = harvest.list();
@@ -89,8 +110,12 @@ void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a) 
     if (keeping.resume) {
         const auto done = keeping.resume->companies_done.find(entry.id.str());
         if (done != keeping.resume->companies_done.end()) {
-            apply_contact_result(harvest, done->second.result, entry.row);
-            if (done->second.failed) harvest.counters.failed_companies.fetch_add(1);
+            if (done->second.failed) {
+                mark_failed(harvest, entry.row, done->second.failure);
+            } else {
+                apply_contact_result(harvest, done->second.result, entry.row);
+                list.set_fetch(entry.row, RowFetch::Fetched);
+            }
             harvest.counters.processed.fetch_add(1);
             refresh_status(harvest);
             return;
@@ -98,23 +123,41 @@ void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a) 
     }
 
     GbkText page;
-    std::string failure;
+    std::string failure = bad_id;
+    bool tripped = false;
     if (is_valid_company_id(entry.id)) {
         FetchRequest request;
         request.url = company_page_url(harvest.site, entry.id);
         request.want_raw_headers = true;
+        const std::uint32_t sent = harvest.clock.tick_ms();
         const FetchResult result = fetch_page(harvest.fetcher, request);
         failure = fetch_failure(result);
         page = bytes_to_gbk(result.body);
+        // Stopped and started again meanwhile: the newer phase counts alone.
+        if (!phase_is_current(harvest, stamp)) return;
+        // A fetch that ends after a Stop may have been cut short by it: the
+        // row stays not fetched, uncounted and unrecorded, and a resumed
+        // harvest fetches it again.
+        if (!failure.empty() && harvest.state.load() != HarvestState::Running) return;
+        tripped = harvest.breaker.note(result, sent, harvest.clock.tick_ms());
     }
-    const ContactResult result = extract_contacts(harvest, page, entry.row);
-    if (!failure.empty()) harvest.counters.failed_companies.fetch_add(1);
-    // Recorded only while the phase runs: a fetch a Stop cut short is not a
-    // failure of the site, and a resumed harvest fetches it again.
+    // An error page that still carries contact fields is kept like any page.
+    const bool failed = !failure.empty() && (page.empty() || !any_field(page));
+    ContactResult result;
+    if (failed) {
+        mark_failed(harvest, entry.row, failure);
+    } else {
+        result = extract_contacts(harvest, page, entry.row);
+        list.set_fetch(entry.row, RowFetch::Fetched);
+        failure.clear();
+    }
+    // Recorded only while the phase runs: a resumed harvest fetches again
+    // what a Stop left.
     if (keeping.recorder && !entry.id.empty() && harvest.state.load() == HarvestState::Running)
         keeping.recorder->company_done(entry.id, result, GbkText(failure));
     harvest.counters.processed.fetch_add(1);
     refresh_status(harvest);
+    if (tripped) stop_for_site_down(harvest, Phase::Contacts);
     item_timer_check(harvest);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harvest/harvest.h"
+#include "harvest/phase_stamp.h"
 #include "text/gbk_text.h"
 
 namespace lanyi {
@@ -43,8 +44,9 @@ void start_contact_collection(Harvest& harvest);
 // already filled is skipped and not counted. A company the harvest resumes
 // from gets its recorded result without a fetch; any other goes to the
 // harvest's recorder, with why its page failed when the fetch gave none or an
-// HTTP error.
-void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a);
+// HTTP error. A job whose phase was replaced by a newer one meanwhile writes
+// and counts nothing.
+void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a, const PhaseStamp& stamp);
 
 // Opens the company page of the row at that index in the browser; nothing
 // when there is no such row (-1: none selected) or its id is not a valid

@@ -50,6 +50,9 @@ struct DemoSiteOptions {
     // parent domain (the shop domain), as a hostile site might.
     int shop_cookies = 0;
     int retry_after_s = 1;  // what a throttled answer asks to wait
+    // Every company page answered 503 with "Retry-After: retry_after_s", as
+    // a shop host that is down for maintenance.
+    bool company_pages_unavailable = false;
     // Each result page after the first lists this many of the previous
     // page's last companies again (see demo_first_answer).
     int repeated_listings = 0;

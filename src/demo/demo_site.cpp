@@ -318,6 +318,12 @@ void DemoSite::Server::handle(const httplib::Request& request, httplib::Response
                                                         : demo_answer(site_.directory_, target, options.repeated_listings);
     pause_until(due);
 
+    if (options.company_pages_unavailable && target.path == "/shop/company.html") {
+        response.status = 503;
+        response.set_header("Retry-After", std::to_string(options.retry_after_s));
+        response.set_content("down for maintenance", "text/plain");
+        return;
+    }
     if (fault == DemoFault::Stall) {
         wait_for_hangup(find_connection_socket(request.local_port, request.remote_port),
                         std::chrono::milliseconds(options.stall_ms), stopping_);

@@ -39,10 +39,15 @@ const GbkText& export_caption() {
 
 }  // namespace
 
-void say_exported(Window& window, int rows, const std::string& path) {
+void say_exported(Window& window, int rows, const std::string& path, int not_fetched) {
     static const GbkText exported = gbk("已导出 ");
     static const GbkText rows_to = gbk(" 条到 ");
-    window.show_message(gbk_concat(exported, int_to_gbk(rows), rows_to, utf8_to_gbk(path)), export_caption());
+    static const GbkText of_which = gbk(" 条（其中 ");
+    static const GbkText not_fetched_to = gbk(" 条未能采集联系方式）到 ");
+    const GbkText text = not_fetched > 0 ? gbk_concat(exported, int_to_gbk(rows), of_which, int_to_gbk(not_fetched),
+                                                      not_fetched_to, utf8_to_gbk(path))
+                                         : gbk_concat(exported, int_to_gbk(rows), rows_to, utf8_to_gbk(path));
+    window.show_message(text, export_caption());
 }
 
 PhaseOutcome export_csv(Harvest& harvest) {
@@ -65,6 +70,7 @@ PhaseOutcome export_csv(Harvest& harvest) {
         // unexported.
         const std::uint64_t version = list.version();
         const int rows = list.row_count();
+        const int not_fetched = list.fetch_tally().not_fetched();
         const OutputStatus status = write_csv_file(list, *path, format);
         outcome.path = *path;
         if (status.ok()) {
@@ -72,7 +78,7 @@ PhaseOutcome export_csv(Harvest& harvest) {
             outcome.end = PhaseEnd::Exported;
             outcome.rows = rows;
             outcome.reason.clear();
-            say_exported(harvest.window, rows, *path);
+            say_exported(harvest.window, rows, *path, not_fetched);
             break;
         }
         outcome.end = PhaseEnd::ExportFailed;

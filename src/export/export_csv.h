@@ -37,8 +37,10 @@ std::string desktop_folder(const std::string& home, const std::string& config_ho
 OutputStatus write_csv_file(const ResultList& list, const std::string& path,
                             ExportFormat format = ExportFormat::CsvGbk);
 
-// Shows "已导出 N 条到 PATH", what a written export says.
-void say_exported(Window& window, int rows, const std::string& path);
+// Shows "已导出 N 条到 PATH", what a written export says; with K rows whose
+// contacts were not fetched (failed, or never reached), "已导出 N 条（其中 K
+// 条未能采集联系方式）到 PATH".
+void say_exported(Window& window, int rows, const std::string& path, int not_fetched = 0);
 
 // The export: nothing when the list is empty or the dialog is cancelled
 // (NotExported); otherwise writes the file the user chose, of the type chosen

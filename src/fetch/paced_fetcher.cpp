@@ -87,18 +87,29 @@ FetchResult PacedFetcher::fetch(const FetchRequest& request) {
     for (int attempt = 0;; ++attempt) {
         result = inner_.fetch(sent);
         const int status = reply_status(result.raw_headers.view());
-        note_outcome(is_failure(result, status));
-        if ((status != 429 && status != 503) || attempt >= settings_.retries) break;
+        // An answer waited for by its Retry-After is not slowed down for as
+        // well: only the fetch's last answer counts in the run of failures.
+        const auto last = [&] { note_outcome(is_failure(result, status)); };
+        if ((status != 429 && status != 503) || attempt >= settings_.retries) {
+            last();
+            break;
+        }
         const std::optional<int> asked = retry_after_seconds(result.raw_headers.view());
-        if (!asked) break;
-        const std::int64_t resume = clock_.now_ms() + std::int64_t{std::min(*asked, settings_.longest_retry_after_s)} * 1000;
-        if (*asked > settings_.longest_retry_after_s || (deadline >= 0 && resume + kAnswerTimeMs > deadline)) break;
+        const std::int64_t resume =
+            clock_.now_ms() + std::int64_t{std::min(asked.value_or(0), settings_.longest_retry_after_s)} * 1000;
+        if (!asked || *asked > settings_.longest_retry_after_s || (deadline >= 0 && resume + kAnswerTimeMs > deadline)) {
+            last();
+            break;
+        }
         pause_all_until(resume);
         held = true;
         if (!wait_for_slot(held)) return {};
         if (deadline >= 0) {
             const std::int64_t left = deadline - clock_.now_ms();
-            if (left < kAnswerTimeMs) break;
+            if (left < kAnswerTimeMs) {
+                last();
+                break;
+            }
             sent.timeout_seconds = static_cast<std::int32_t>(left / 1000);
         }
     }

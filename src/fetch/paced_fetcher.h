@@ -8,7 +8,8 @@
 //    answer still fit within its own time-out, counted from its first send.
 //    One that does not fit ends with that answer.
 //  - A run of failures_before_slowing failed fetches in a row (no body, an
-//    HTTP 5xx or 429) spaces the request starts by slow_gap_ms, doubling with
+//    HTTP 5xx or 429 as the fetch's last answer: one sent again after its
+//    Retry-After does not count) spaces the request starts by slow_gap_ms, doubling with
 //    each further failure up to slowest_gap_ms, until a fetch succeeds.
 //
 // Waits for a slot come before a request is sent and do not count against

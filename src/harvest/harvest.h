@@ -26,6 +26,7 @@
 #include "harvest/harvest_settings.h"
 #include "harvest/phase_outcome.h"
 #include "harvest/result_list.h"
+#include "harvest/site_breaker.h"
 #include "harvest/window.h"
 #include "text/gbk_text.h"
 
@@ -93,6 +94,8 @@ public:
     std::atomic<Phase> phase{Phase::CompanySearch};
     // The list's version() when it was last exported (harvest_control.h).
     std::atomic<std::uint64_t> exported_version{0};
+    // Whether the site still answers (the phases note every fetch).
+    SiteBreaker breaker;
 
     ResultList& list() { return list_; }
     const ResultList& list() const { return list_; }

@@ -1,5 +1,7 @@
 #include "harvest/harvest_control.h"
 
+#include <algorithm>
+
 #include "fetch/fetch.h"
 #include "harvest/status_texts.h"
 #include "text/text_ops.h"
@@ -31,10 +33,31 @@ bool stop_harvest(Harvest& harvest) {
     harvest.window.set_timer_period(0);
     harvest.jobs.set_stop();
     refresh_status(harvest);
+    // A phase that ended before the timer's first tick leaves no "starting" behind.
+    if (was_running) elapsed_timer_tick(harvest);
     harvest.window.set_button_enabled(Button::StartCompanies, true);
     harvest.window.set_button_enabled(Button::StartContacts, true);
     harvest.list().compact();
     return was_running;
+}
+
+GbkText site_down_text(const std::string& reason, std::int64_t not_fetched) {
+    static const GbkText before = gbk("采集网站无法访问（");
+    static const GbkText stopped = gbk("），已停止。");
+    static const GbkText after = gbk(" 家公司未采集，网站恢复后可用“重新采集失败项”继续。");
+    return gbk_concat(before, GbkText(reason), stopped, int_to_gbk(not_fetched), after);
+}
+
+void stop_for_site_down(Harvest& harvest, Phase phase) {
+    static const GbkText caption = gbk("结果");
+    if (!stop_harvest(harvest)) return;  // stopped already
+    PhaseOutcome outcome = harvest.outcome(phase, PhaseEnd::SiteDown);
+    outcome.reason = harvest.breaker.reason();
+    const std::int64_t left = phase == Phase::Contacts
+                                  ? harvest.list().fetch_tally().not_fetched()
+                                  : std::max<std::int64_t>(0, std::int64_t{outcome.figures.total} - outcome.figures.processed);
+    harvest.report(outcome);
+    harvest.window.show_message(site_down_text(outcome.reason, left), caption);
 }
 
 void item_timer_check(Harvest& harvest) {

@@ -21,8 +21,9 @@ namespace lanyi {
 void refresh_status(Harvest& harvest);
 
 // Ends a harvest; safe to run several times and from several threads at once.
-// In order: state idle, timer off, StopFlag set, status refreshed, both start
-// buttons enabled, list compacted. Everything runs synchronously on the
+// In order: state idle, timer off, StopFlag set, status refreshed (and the
+// elapsed part written once, when it was running), both start buttons
+// enabled, list compacted. Everything runs synchronously on the
 // calling thread (both the refresh and the compaction are short), so the
 // caller's next step, such as the export at the end of the contact phase,
 // sees the idle status and the compacted list. The state goes idle before the
@@ -32,6 +33,16 @@ void refresh_status(Harvest& harvest);
 // already in a handler finish; no new item starts. True when this call is the
 // one that took a running harvest to idle.
 bool stop_harvest(Harvest& harvest);
+
+// Run by a phase whose fetch tripped the site breaker: stops the harvest
+// and, when this call took it to idle, reports SiteDown (with the breaker's
+// reason) and says "采集网站无法访问（REASON），已停止。N 家公司未采集，网站恢复后
+// 可用“重新采集失败项”继续。", N the companies left without their page: the
+// rows not fetched (contacts), those the search had not reached yet (search).
+void stop_for_site_down(Harvest& harvest, Phase phase);
+
+// The message of stop_for_site_down.
+GbkText site_down_text(const std::string& reason, std::int64_t not_fetched);
 
 // Run by the phases once per item: starts the elapsed timer (period 10 ms)
 // unless it already runs, then ends the harvest if it is idle, so a late item

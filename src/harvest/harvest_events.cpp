@@ -57,10 +57,27 @@ void HarvestEvents::button_clicked(Button button) {
         case Button::Stop:
             if (stop_harvest(harvest_)) harvest_.report(harvest_.outcome(harvest_.phase.load(), PhaseEnd::Stopped));
             break;
-        case Button::ClearAll: harvest_.list().delete_all_rows(); break;
-        case Button::ClearContacts: harvest_.list().clear_contacts(); break;
+        case Button::ClearAll:
+            harvest_.list().delete_all_rows();
+            clear_figures(true);
+            break;
+        case Button::ClearContacts:
+            harvest_.list().clear_contacts();
+            clear_figures(false);
+            break;
         case Button::Export: run(actions_.export_list); break;
     }
+}
+
+void HarvestEvents::clear_figures(bool all) {
+    // A running phase keeps counting what it does; the search's figures
+    // count rows that clearing the contacts leaves.
+    if (harvest_.state.load() != HarvestState::Idle || (!all && harvest_.phase.load() != Phase::Contacts)) return;
+    HarvestCounters& c = harvest_.counters;
+    for (auto* count : {&c.processed, &c.filtered, &c.valid, &c.failed_companies}) count->store(0);
+    if (all)
+        for (auto* count : {&c.pages, &c.total, &c.duplicates, &c.known, &c.failed_pages}) count->store(0);
+    refresh_status(harvest_);
 }
 
 void HarvestEvents::timer_tick() { elapsed_timer_tick(harvest_); }

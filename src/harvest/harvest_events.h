@@ -41,6 +41,9 @@ public:
     void close_requested() override;
 
 private:
+    // After 清空全部 (all) or 清空信息: the figures of what was cleared go to 0.
+    void clear_figures(bool all);
+
     Harvest& harvest_;
     const PhaseActions actions_;
 };

@@ -65,6 +65,7 @@ struct DonePage {
 struct DoneCompany {
     ContactResult result;
     bool failed = false;
+    std::string failure;  // why, when failed
 };
 
 struct ResumePoint {

@@ -15,6 +15,8 @@ enum class PhaseEnd {
     Stopped,       // the user stopped it
     NoResults,     // the search found no company
     Unreachable,   // the search got no answer from the site; `reason` says why
+    SiteDown,      // the site stopped answering during the phase (site_breaker.h): the
+                   // phase stopped, what was left is not fetched; `reason` says why
     Exported,      // the list went to `path`
     ExportFailed,  // writing `path` failed; `reason` says why
     NotExported,   // an empty list, or the save dialog was cancelled

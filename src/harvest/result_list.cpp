@@ -28,7 +28,7 @@ int ResultList::row_count() const {
 
 int ResultList::append_row() {
     std::lock_guard lock(mutex_);
-    rows_.push_back(Row{next_key_++, {}});
+    rows_.push_back(Row{next_key_++, {}, {}});
     numbers_off_ = true;  // its number cell is empty
     touch();
     return static_cast<int>(rows_.size()) - 1;
@@ -46,7 +46,7 @@ int ResultList::append_company(const GbkText& id, const GbkText& name) {
 }
 
 int ResultList::append_company_locked(const GbkText& id, const GbkText& name) {
-    Row& row = rows_.emplace_back(Row{next_key_++, {}});
+    Row& row = rows_.emplace_back(Row{next_key_++, {}, {}});
     const int count = static_cast<int>(rows_.size());
     row.cells[kColNumber] = int_to_gbk(count);
     store(row.cells[kColId], id);
@@ -210,9 +210,41 @@ void ResultList::compact() {
 
 void ResultList::clear_contacts() {
     std::lock_guard lock(mutex_);
-    for (Row& r : rows_)
+    for (Row& r : rows_) {
         for (int c = kColContact; c < kColumnCount; ++c) r.cells[c] = GbkText();
+        r.state = RowFetchState{};
+    }
     touch();
+}
+
+bool ResultList::set_fetch(RowKey key, RowFetch fetch, std::string failure) {
+    std::lock_guard lock(mutex_);
+    const int row = index_of_locked(key);
+    if (row < 0) return false;
+    rows_[row].state = {fetch, std::move(failure)};
+    touch();
+    return true;
+}
+
+std::vector<RowFetchState> ResultList::fetch_states(int first, int count) const {
+    std::lock_guard lock(mutex_);
+    const int size = static_cast<int>(rows_.size());
+    first = std::clamp(first, 0, size);
+    const int last = count > 0 ? std::min(size, first + count) : first;
+    std::vector<RowFetchState> out;
+    out.reserve(static_cast<std::size_t>(last - first));
+    for (int i = first; i < last; ++i) out.push_back(rows_[i].state);
+    return out;
+}
+
+ResultList::FetchTally ResultList::fetch_tally() const {
+    std::lock_guard lock(mutex_);
+    FetchTally tally;
+    for (const Row& r : rows_) {
+        tally.pending += r.state.fetch == RowFetch::Pending;
+        tally.failed += r.state.fetch == RowFetch::Failed;
+    }
+    return tally;
 }
 
 }  // namespace lanyi

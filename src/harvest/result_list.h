@@ -48,6 +48,17 @@ inline constexpr int kColumnCount = 10;
 // text is cut there on its way into the list, and counted.
 inline constexpr std::size_t kMaxCellChars = 32767;
 
+// Where a row's contacts stand. A row the contact phase took on is Pending
+// until its company page gave an answer (Fetched) or none (Failed, with why);
+// a row no contact phase took on is Listed. Pending and Failed rows are the
+// ones whose contacts were not fetched.
+enum class RowFetch : std::uint8_t { Listed, Pending, Fetched, Failed };
+
+struct RowFetchState {
+    RowFetch fetch = RowFetch::Listed;
+    std::string failure;  // Failed: why, in English
+};
+
 class ResultList {
 public:
     int row_count() const;
@@ -98,8 +109,19 @@ public:
 
     // Removes rows whose id column is blank, renumbers column 0 from 1. One pass.
     void compact();
-    // Empties columns 3-9 of every row.
+    // Empties columns 3-9 of every row; every row is Listed again.
     void clear_contacts();
+
+    // A row's contact state; false when the row is gone.
+    bool set_fetch(RowKey key, RowFetch fetch, std::string failure = {});
+    // The states of rows [first, first + count) clipped to the list.
+    std::vector<RowFetchState> fetch_states(int first, int count) const;
+    // How many rows are Pending and Failed: those whose contacts were not fetched.
+    struct FetchTally {
+        int pending = 0, failed = 0;
+        int not_fetched() const { return pending + failed; }
+    };
+    FetchTally fetch_tally() const;
 
     std::uint64_t version() const { return version_.load(std::memory_order_acquire); }
     // How many texts were cut to kMaxCellChars on their way into a cell since
@@ -110,6 +132,7 @@ private:
     struct Row {
         RowKey key;
         GbkText cells[kColumnCount];
+        RowFetchState state;
     };
     int index_of_locked(RowKey key) const;
     int append_company_locked(const GbkText& id, const GbkText& name);

@@ -172,7 +172,8 @@ std::optional<ResumePoint> resume_point(const HarvestReplay& replay, bool retry_
     }
     for (const auto& [id, done] : replay.contacts) {
         if (retry_failed && done.failure) continue;
-        point.companies_done[id.str()] = DoneCompany{done.result, done.failure.has_value()};
+        point.companies_done[id.str()] =
+            DoneCompany{done.result, done.failure.has_value(), done.failure ? done.failure->str() : std::string()};
     }
     return point;
 }

@@ -1,5 +1,8 @@
 #include "qt/result_model.h"
 
+#include <QBrush>
+#include <QColor>
+
 #include "qt/qt_text.h"
 
 #include <algorithm>
@@ -37,6 +40,7 @@ ResultModel::SyncResult ResultModel::sync() {
         }
     } else {
         cache_.clear();
+        states_.clear();
         cache_reloaded_ = false;
         beginResetModel();
         shown_rows_ = rows;
@@ -54,6 +58,7 @@ void ResultModel::repaint_changed_rows() {
         // them are painted again, and the block read afresh.
         cache_reloaded_ = false;
         cache_ = list_.rows_cells(cache_first_, kBlockRows);
+        states_ = list_.fetch_states(cache_first_, kBlockRows);
         emit dataChanged(index(0, 0), index(shown_rows_ - 1, kColumnCount - 1));
         return;
     }
@@ -62,15 +67,19 @@ void ResultModel::repaint_changed_rows() {
     // filling rows far below the view cost the GUI thread nothing).
     if (cache_.empty()) return;
     std::vector<std::array<GbkText, kColumnCount>> fresh = list_.rows_cells(cache_first_, kBlockRows);
+    std::vector<RowFetchState> fresh_states = list_.fetch_states(cache_first_, kBlockRows);
     const int known = std::min({static_cast<int>(cache_.size()), static_cast<int>(fresh.size()),
+                                static_cast<int>(states_.size()), static_cast<int>(fresh_states.size()),
                                 shown_rows_ - cache_first_});
     int first = -1, last = -1;
     for (int i = 0; i < known; ++i) {
-        if (fresh[static_cast<std::size_t>(i)] == cache_[static_cast<std::size_t>(i)]) continue;
+        const auto at = static_cast<std::size_t>(i);
+        if (fresh[at] == cache_[at] && fresh_states[at].fetch == states_[at].fetch) continue;
         if (first < 0) first = i;
         last = i;
     }
     cache_ = std::move(fresh);
+    states_ = std::move(fresh_states);
     if (first >= 0)
         emit dataChanged(index(cache_first_ + first, 0), index(cache_first_ + last, kColumnCount - 1));
 }
@@ -82,6 +91,7 @@ const GbkText& ResultModel::cell(int row, int column) const {
         // The rows around the one asked for: a screenful above and more below.
         cache_first_ = std::max(0, row - kRowsBefore);
         cache_ = list_.rows_cells(cache_first_, kBlockRows);
+        states_ = list_.fetch_states(cache_first_, kBlockRows);
         cache_reloaded_ = true;
     }
     const int at = row - cache_first_;
@@ -97,12 +107,32 @@ int ResultModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kColumnCount;
 }
 
+const RowFetchState* ResultModel::state(int row) const {
+    cell(row, 0);  // loads the block holding the row
+    const int at = row - cache_first_;
+    if (at < 0 || at >= static_cast<int>(states_.size())) return nullptr;
+    return &states_[static_cast<std::size_t>(at)];
+}
+
 QVariant ResultModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
+    // A company whose contacts could not be fetched is greyed, and says why.
+    const auto not_fetched = [&]() -> const RowFetchState* {
+        const RowFetchState* s = state(index.row());
+        return s && (s->fetch == RowFetch::Failed || s->fetch == RowFetch::Pending) ? s : nullptr;
+    };
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:  // the whole text of a cell cut short by its column
             return to_qstring(cell(index.row(), index.column()));
+        case Qt::ToolTipRole:  // the whole text of a cell cut short by its column
+            if (const RowFetchState* s = not_fetched(); s && index.column() >= kColContact)
+                return s->fetch == RowFetch::Failed
+                           ? QStringLiteral("未能采集联系方式：") + QString::fromStdString(s->failure)
+                           : QStringLiteral("未采集联系方式");
+            return to_qstring(cell(index.row(), index.column()));
+        case Qt::ForegroundRole:
+            if (not_fetched()) return QVariant::fromValue(QBrush(QColor(128, 128, 128)));
+            return {};
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
         default:

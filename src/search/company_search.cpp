@@ -105,6 +105,7 @@ void run_company_search(Harvest& harvest, const PhaseStamp& stamp) {
 
     // No answer is not an empty search: the user learns that the site could
     // not be reached, and why.
+    if (!page.empty()) harvest.breaker.note_answer(harvest.clock.tick_ms());
     if (!resumed && page.empty()) {
         static const GbkText unreachable = gbk("无法访问采集网站");
         static const GbkText caption = gbk("结果");
@@ -136,6 +137,7 @@ void run_company_search(Harvest& harvest, const PhaseStamp& stamp) {
     if (resumed) replay_done_pages(harvest, *keeping.resume);
     else if (keeping.recorder) keeping.recorder->searched(inputs.keyword, inputs.region, inputs.filter, pages, total);
     const std::int32_t workers = std::min(worker_count(harvest), pages);
+    harvest.breaker.begin_phase(workers, harvest.clock.tick_ms());
     distribute_result_pages(harvest, pages, workers, stamp);
 }
 

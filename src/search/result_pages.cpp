@@ -13,13 +13,16 @@ namespace lanyi {
 namespace {
 
 // The page's text; `failure` says why there was none (kept when already set).
-GbkText fetch_text(Harvest& harvest, const GbkText& url, std::string& failure) {
+// `tripped` is set when this fetch tripped the site breaker.
+GbkText fetch_text(Harvest& harvest, const GbkText& url, std::string& failure, bool& tripped) {
     FetchRequest request;
     request.url = url;
     request.timeout_seconds = harvest.settings.timeout_seconds.load();
     request.want_raw_headers = true;
+    const std::uint32_t sent = harvest.clock.tick_ms();
     FetchResult result = fetch_page(harvest.fetcher, request);
     if (failure.empty()) failure = fetch_failure(result);
+    if (harvest.breaker.note(result, sent, harvest.clock.tick_ms())) tripped = true;
     return bytes_to_gbk(result.body);
 }
 
@@ -38,7 +41,7 @@ void end_company_search(Harvest& harvest, const PhaseStamp& stamp) {
 
 }  // namespace
 
-void result_page_job(Harvest& harvest, std::int32_t page) {
+void result_page_job(Harvest& harvest, std::int32_t page, const PhaseStamp* stamp) {
     static const GbkText fragment_start = gbk("发发在线");
     static const GbkText fragment_end = gbk("来澜驿做生意");
     const HarvestRecordKeeping keeping = harvest.record_keeping();
@@ -48,23 +51,27 @@ void result_page_job(Harvest& harvest, std::int32_t page) {
     const SiteConfig& site = harvest.site;
 
     std::string failure;
+    bool tripped = false;
     // The first answer is dropped once its fragment is cut: each answer may
     // hold up to the body cap.
     const GbkText fragment = text_between(
-        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, false), failure),
+        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, false), failure, tripped),
         fragment_start, fragment_end);
     const GbkText second =
-        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, true), failure);
+        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, true), failure, tripped);
 
+    if (stamp && !phase_is_current(harvest, *stamp)) return;
     harvest.window.set_clipboard(fragment);
     item_timer_check(harvest);
     std::vector<ListedCompany> listed;
     const PageTally tally = harvest_company_blocks(harvest, fragment + second, &listed);
-    if (!failure.empty()) harvest.counters.failed_pages.fetch_add(1);
-    // A page that ends after a Stop is not recorded: its fetches may have
-    // been cut short by the Stop, and a resumed harvest fetches it again.
-    if (keeping.recorder && harvest.state.load() == HarvestState::Running)
-        keeping.recorder->page_done(page, listed, tally, GbkText(failure));
+    // A page that ends after a Stop is neither counted failed nor recorded:
+    // its fetches may have been cut short by the Stop, and a resumed harvest
+    // fetches it again.
+    const bool running = harvest.state.load() == HarvestState::Running;
+    if (!failure.empty() && running) harvest.counters.failed_pages.fetch_add(1);
+    if (keeping.recorder && running) keeping.recorder->page_done(page, listed, tally, GbkText(failure));
+    if (tripped) stop_for_site_down(harvest, Phase::CompanySearch);
 }
 
 PageTally harvest_company_blocks(Harvest& harvest, const GbkText& page, std::vector<ListedCompany>* listed) {
@@ -112,7 +119,7 @@ void replay_done_pages(Harvest& harvest, const ResumePoint& resume) {
 
 void distribute_result_pages(Harvest& harvest, std::int32_t pages, std::int32_t workers,
                              const PhaseStamp& stamp) {
-    harvest.jobs.distribute([&harvest](std::int32_t p) { result_page_job(harvest, p); }, pages,
+    harvest.jobs.distribute([&harvest, stamp](std::int32_t p) { result_page_job(harvest, p, &stamp); }, pages,
                             workers, [&harvest, stamp] { end_company_search(harvest, stamp); });
 }
 

@@ -23,7 +23,9 @@ namespace lanyi {
 // fragment also goes to the clipboard. The page goes to the harvest's
 // recorder, with why it failed when a fetch gave no page or an HTTP error. A
 // page the harvest resumes from is skipped (see replay_done_pages).
-void result_page_job(Harvest& harvest, std::int32_t page);
+// With `stamp`, a job whose search was replaced by a newer one meanwhile adds
+// nothing.
+void result_page_job(Harvest& harvest, std::int32_t page, const PhaseStamp* stamp = nullptr);
 
 // Appends a row (number, id, name) for every kept company and moves the
 // counters block by block, refreshing the status after each block. A company

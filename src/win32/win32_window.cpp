@@ -396,6 +396,14 @@ LRESULT Win32Window::on_notify(const NMHDR& header) {
         case LVN_ITEMCHANGED:
             note_selection();
             return 0;
+        case NM_CUSTOMDRAW: {
+            // A company whose contacts were not fetched is greyed.
+            auto& draw = *reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header));
+            if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+            if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT && not_fetched(static_cast<int>(draw.nmcd.dwItemSpec)))
+                draw.clrText = RGB(128, 128, 128);
+            return CDRF_DODEFAULT;
+        }
         case NM_DBLCLK:
             if (events_ && !closing()) events_->list_double_clicked(selected_row());
             return 0;
@@ -457,6 +465,7 @@ void Win32Window::show_list(ResultList& list) {
     list_ = &list;
     empty_list_.reset();
     cache_.clear();
+    states_.clear();
     selected_key_ = 0;
     synced_version_ = ~std::uint64_t{0};
     sync_list();
@@ -534,10 +543,23 @@ const GbkText& Win32Window::cell(int row, int column) {
     if (row < cache_first_ || row >= cache_first_ + size) {
         cache_first_ = std::max(0, row - kRowsBefore);
         cache_ = list_->rows_cells(cache_first_, kBlockRows);
+        states_ = list_->fetch_states(cache_first_, kBlockRows);
     }
     const int at = row - cache_first_;
     if (at < 0 || at >= static_cast<int>(cache_.size()) || column < 0 || column >= kColumnCount) return none;
     return cache_[static_cast<std::size_t>(at)][static_cast<std::size_t>(column)];
+}
+
+const RowFetchState* Win32Window::row_state(int row) {
+    cell(row, 0);  // loads the block holding the row
+    const int at = row - cache_first_;
+    if (at < 0 || at >= static_cast<int>(states_.size())) return nullptr;
+    return &states_[static_cast<std::size_t>(at)];
+}
+
+bool Win32Window::not_fetched(int row) {
+    const RowFetchState* state = row_state(row);
+    return state && (state->fetch == RowFetch::Failed || state->fetch == RowFetch::Pending);
 }
 
 // The tip takes the whole text of the cell at `at` (list client coordinates),
@@ -557,6 +579,12 @@ void Win32Window::point_tip_at(POINT at) {
     // The first column's bounds are the whole row's.
     if (row >= 0) ListView_GetSubItemRect(list_view_, row, column, column == 0 ? LVIR_LABEL : LVIR_BOUNDS, &place);
     std::wstring text = row >= 0 ? gbk_to_wide(cell(row, column)) : std::wstring();
+    // Over a contact cell of a company not fetched: why.
+    if (row >= 0 && column >= kColContact && not_fetched(row)) {
+        const RowFetchState& state = *row_state(row);
+        text = state.fetch == RowFetch::Failed ? L"未能采集联系方式：" + gbk_to_wide(GbkText(state.failure))
+                                               : std::wstring(L"未采集联系方式");
+    }
     TTTOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
     tool.hwnd = list_view_;
@@ -572,6 +600,7 @@ void Win32Window::sync_list() {
     if (version == synced_version_) return;
     synced_version_ = version;
     cache_.clear();
+    states_.clear();
     // The cell under the pointer may hold another text now: read again at its next move.
     tip_row_ = tip_column_ = -1;
     const RowKey key = selected_key_;

@@ -132,6 +132,10 @@ private:
     int selected_row() const;
     void note_selection();
     const GbkText& cell(int row, int column);
+    // The contact state of a row, from the same block; null when none.
+    const RowFetchState* row_state(int row);
+    // A row whose contacts were not fetched (failed, or left by a stop).
+    bool not_fetched(int row);
     void point_tip_at(POINT at);
 
     std::unique_ptr<ResultList> empty_list_;  // shown until show_list
@@ -178,6 +182,7 @@ private:
     // Rows [cache_first_, cache_first_ + cache_.size()) as read at the last
     // look; emptied at every sync.
     std::vector<std::array<GbkText, kColumnCount>> cache_;
+    std::vector<RowFetchState> states_;  // the rows' contact states, read with the block
     int cache_first_ = 0;
     std::wstring text_buffer_;  // what the list was last handed to draw
 };

@@ -74,7 +74,8 @@ Counts minus(const Counts& after, const Counts& before) {
 // The program itself, as a user starts it, with its output in files.
 class Program {
 public:
-    Program(const std::vector<std::string>& args, const std::string& folder) : out_(folder + "/stdout.txt") {
+    Program(const std::vector<std::string>& args, const std::string& folder)
+        : out_(folder + "/stdout.txt"), err_(folder + "/stderr.txt") {
         // Everything the child needs is made before the fork: it only opens,
         // duplicates and executes.
         std::vector<std::string> argv_text{LANYI_HARVESTER};
@@ -82,7 +83,7 @@ public:
         std::vector<char*> argv;
         for (std::string& a : argv_text) argv.push_back(a.data());
         argv.push_back(nullptr);
-        const std::string err_path = folder + "/stderr.txt";
+        const std::string err_path = err_;
         pid_ = ::fork();
         if (pid_ == 0) {
             const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -120,13 +121,16 @@ public:
         }
         return *status_;
     }
-    std::string output() const {
-        std::ifstream in(out_);
+    std::string output() const { return read_text(out_); }
+    std::string errors() const { return read_text(err_); }
+
+private:
+    static std::string read_text(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
-private:
-    std::string out_;
+    std::string out_, err_;
     pid_t pid_ = -1;
     std::optional<int> status_;
 };
@@ -153,6 +157,22 @@ protected:
         EXPECT_TRUE(read_export(scratch_.file(csv), rows)) << csv;
         for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i][0], std::to_string(i + 1));
         return rows_by_id(rows);
+    }
+    std::string file_text(const std::string& name) const {
+        std::ifstream in(scratch_.file(name), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    // Starts the program and sends it `number` once `now` holds for the
+    // site's request counts; false when the run ended first.
+    bool signal_when(Program& program, int number, const std::function<bool(const Counts&)>& now) {
+        for (int i = 0; i < 20000 && program.running(); ++i) {
+            if (now(site_->request_counts())) {
+                program.signal(number);
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
     }
     // Runs the program to its end, in-process; its stdout.
     HeadlessOutcome run(const std::string& csv, std::vector<std::string> more = {}) const {
@@ -272,7 +292,7 @@ TEST_F(DurableHarvest, RetryFailedFetchesOnlyWhatFailedOnceTheSiteHeals) {
     start_site(options);
 
     const HeadlessOutcome first = run("retry.csv");
-    ASSERT_EQ(first.status, 0) << first.out;
+    ASSERT_EQ(first.status, 7) << first.out;  // partial
     const auto first_line = summary(first.out, "harvest");
     EXPECT_EQ(first_line.at("failed_pages"), static_cast<long>(failed_pages.size())) << first.out;
     EXPECT_LT(first.csv.size(), predicted().size());
@@ -391,7 +411,7 @@ TEST_F(DurableHarvest, InterruptedRunsWriteWhatTheyHaveAndResume) {
             ASSERT_TRUE(WIFEXITED(status)) << program.output();
             EXPECT_EQ(WEXITSTATUS(status), 5) << program.output();
             EXPECT_NE(program.output().find("harvest: "), std::string::npos) << program.output();
-            EXPECT_NE(program.output().find("条到 " + scratch_.file(csv) + "\n"), std::string::npos)
+            EXPECT_NE(program.output().find("到 " + scratch_.file(csv) + "\n"), std::string::npos)
                 << program.output();
         }
         // The list as it stood: every company found so far, some with their contacts.
@@ -429,6 +449,158 @@ TEST_F(DurableHarvest, AFinishedJournalIsOnlyExportedAgain) {
     EXPECT_EQ(summary(again.out, "contacts").at("rows"), 50);
 
     EXPECT_EQ(run("other.csv", {"--resume"}).status, 6);
+}
+
+
+// The site goes away while the company pages are fetched: the run notices
+// after a handful of failures (not one company after another at the pace of
+// the time-outs), keeps the companies it could not fetch as failed rows (not
+// valid), says so and exits 7; --retry-failed once the site is back ends with
+// the rows of a run that was never cut.
+TEST_F(DurableHarvest, ASiteThatGoesAwayStopsTheRunAndRetryFailedFinishesIt) {
+    constexpr int kThreads = 4;
+    DemoSiteOptions options;
+    options.companies = 200;
+    options.latency_ms = 20;
+    options.seed = 3;
+    start_site(options);
+    const std::string csv = "gone.csv";
+    Program program(args(csv, {"--threads", std::to_string(kThreads)}), scratch_.file(""));
+    bool stopped = false;
+    for (int i = 0; i < 20000 && program.running() && !stopped; ++i) {
+        if (count_if(site_->request_counts(), is_company_page) >= 40) {
+            site_->stop();
+            stopped = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(stopped) << "the harvest ended before the site went away";
+    const int status = program.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << program.output();
+    EXPECT_EQ(WEXITSTATUS(status), 7) << program.output() << program.errors();
+    EXPECT_NE(program.errors().find("采集网站无法访问（"), std::string::npos) << program.errors();
+    EXPECT_NE(program.errors().find("家公司未采集，网站恢复后可用“重新采集失败项”继续。"), std::string::npos)
+        << program.errors();
+
+    const auto harvest = summary(program.output(), "harvest");
+    const auto contacts = summary(program.output(), "contacts");
+    // Stopped by a run of failures over the workers, not by failing the
+    // rest one by one.
+    EXPECT_GT(harvest.at("failed_companies"), 0);
+    EXPECT_LE(harvest.at("failed_companies"), 2 * kThreads + 8) << program.output();
+    EXPECT_LT(contacts.at("processed"), 200);
+    EXPECT_EQ(contacts.at("valid") + contacts.at("filtered") + harvest.at("failed_companies"),
+              contacts.at("processed"));
+    // Every company listed, those not fetched without contacts, and the
+    // export says how many.
+    const std::map<std::string, CsvRow> partial = exported(csv), all = predicted();
+    EXPECT_EQ(partial.size(), all.size());
+    EXPECT_EQ(contacts.at("rows"), 200);
+    const long not_fetched = 200 - contacts.at("valid") - contacts.at("filtered");
+    EXPECT_NE(program.output().find("已导出 200 条（其中 " + std::to_string(not_fetched) + " 条未能采集联系方式）到 "),
+              std::string::npos)
+        << program.output();
+
+    start_site(options);
+    const HeadlessOutcome retry = run(csv, {"--retry-failed", "--threads", std::to_string(kThreads)});
+    ASSERT_EQ(retry.status, 0) << retry.out;
+    EXPECT_EQ(exported(csv), predicted());
+    EXPECT_EQ(retry.out.find("未能采集联系方式"), std::string::npos) << retry.out;
+}
+
+// Every company page answers 503 with a Retry-After: each is asked again
+// after the wait, then the run stops as for a site that went away, with
+// nothing counted valid, and exits 7.
+TEST_F(DurableHarvest, CompanyPagesThatStayUnavailableEndTheRunBounded) {
+    constexpr int kThreads = 4;
+    DemoSiteOptions options;
+    options.companies = 20;
+    options.company_pages_unavailable = true;
+    options.retry_after_s = 1;
+    start_site(options);
+    const HeadlessOutcome run = this->run("unavailable.csv", {"--threads", std::to_string(kThreads)});
+    EXPECT_EQ(run.status, 7) << run.out;
+    const auto contacts = summary(run.out, "contacts");
+    EXPECT_EQ(contacts.at("valid"), 0);
+    EXPECT_EQ(contacts.at("filtered"), 0);
+    EXPECT_GT(summary(run.out, "harvest").at("failed_companies"), 0);
+    // A few rounds of the workers, each page asked at most four times; not
+    // every company waited for in turn.
+    EXPECT_LT(count_if(site_->request_counts(), is_company_page), 4 * 20);
+    EXPECT_LE(count_if(site_->request_counts(), is_company_page), 4 * (2 * kThreads)) << run.out;
+    // The companies stay listed, without contacts.
+    EXPECT_EQ(exported("unavailable.csv").size(), 20u);
+}
+
+// Stopped in its first moments, by SIGINT or SIGHUP, before the site gave a
+// row: exit 5, and the older file at --out stays as it was. A resume
+// that gets nothing from a site that has gone leaves the older (partial)
+// file too, and says the run is partial.
+TEST_F(DurableHarvest, InterruptedAndFailedRunsKeepTheOlderFile) {
+    DemoSiteOptions options;
+    options.companies = 60;
+    options.latency_ms = 400;
+    start_site(options);
+    for (int number : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        const std::string csv = number == SIGINT ? "early-int.csv" : "early-hup.csv";
+        { std::ofstream(scratch_.file(csv), std::ios::binary) << "an older result\r\n"; }
+        Program program(args(csv, {"--no-journal"}), scratch_.file(""));
+        // While the search's first answer is on its way.
+        const int before = count_if(site_->request_counts(), [](const std::string&) { return true; });
+        ASSERT_TRUE(signal_when(program, number, [before](const Counts& c) {
+            return count_if(c, [](const std::string&) { return true; }) > before;
+        }));
+        const int status = program.wait();
+        ASSERT_TRUE(WIFEXITED(status)) << program.output();
+        EXPECT_EQ(WEXITSTATUS(status), 5) << program.output() << program.errors();
+        EXPECT_EQ(file_text(csv), "an older result\r\n");
+        EXPECT_NE(program.output().find("fetch: "), std::string::npos) << program.output();
+    }
+
+    site_.reset();
+    options.latency_ms = 10;
+    start_site(options);
+    const std::string csv = "resumed.csv";
+    {
+        Program program(args(csv, {"--threads", "2"}), scratch_.file(""));
+        ASSERT_TRUE(signal_when(program, SIGINT, [](const Counts& c) { return count_if(c, is_company_page) >= 10; }));
+        const int status = program.wait();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5) << program.output();
+    }
+    const std::string partial = file_text(csv);
+    ASSERT_FALSE(partial.empty());
+    site_->stop();
+    const HeadlessOutcome resumed = run(csv, {"--resume"});
+    EXPECT_EQ(resumed.status, 7) << resumed.out;
+    EXPECT_EQ(file_text(csv), partial);
+}
+
+// A signal as the export ends, or just after: the run still ends by itself,
+// with its summary lines, and with 0 when the export completed.
+TEST_F(DurableHarvest, ASignalAroundTheExportKeepsTheSummary) {
+    DemoSiteOptions options;
+    options.companies = 40;
+    start_site(options);
+    for (int number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(number);
+        const std::string csv = number == SIGTERM ? "term-export.csv" : "int-export.csv";
+        Program program(args(csv, {"--threads", "4"}), scratch_.file(""));
+        // Once every company page was served, the export comes next.
+        const bool signalled =
+            signal_when(program, number, [](const Counts& c) { return count_if(c, is_company_page) >= 40; });
+        const int status = program.wait();
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal";
+        const int code = WEXITSTATUS(status);
+        EXPECT_TRUE(code == 0 || code == 5) << code;
+        EXPECT_NE(program.output().find("contacts: "), std::string::npos) << program.output();
+        if (code == 0 || !signalled) {
+            EXPECT_EQ(exported(csv), predicted());
+        }
+        site_->stop();
+        site_.reset();
+        start_site(options);
+    }
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <thread>
 
+#include "app/headless_run.h"
 #include "contacts/contact_job.h"
 #include "demo/demo_pages.h"
 #include "demo_harvest.h"
@@ -59,6 +61,7 @@ struct PageOutcome {
 struct Prediction {
     std::map<std::string, CsvRow> rows;
     int result_faults = 0, company_faults = 0;
+    int failed_pages = 0, failed_companies = 0;  // no answer, or an error page
     long requests = 0, failed = 0;
     long retryable_faults = 0;  // faulted requests a retry may heal
     long cut_cells = 0;         // stored cells over the spreadsheet limit
@@ -86,6 +89,8 @@ public:
             const PageOutcome a = outcome(result_page_url(site, keyword, region, p, false), first, box, out);
             const PageOutcome b = outcome(result_page_url(site, keyword, region, p, true), second, box, out);
             out.result_faults += (a.fault != DemoFault::None) + (b.fault != DemoFault::None);
+            out.failed_pages += a.failed_fetch || b.failed_fetch || a.fault == DemoFault::ServerError ||
+                                b.fault == DemoFault::ServerError;
             out.requests += 2;
             for (const DemoCompany& c :
                  demo_page_companies_before(directory_, keyword, region, p, a.kept, b.kept))
@@ -98,7 +103,11 @@ public:
             out.company_faults += o.fault != DemoFault::None;
             ++out.requests;
             DemoContacts s = stored_from_extracted(extracted_contacts(demo_company_page_before(page, o.kept)));
-            if (scenario_.require_mobile && s.mobile.empty()) continue;
+            // A company whose page failed keeps its row, without contacts,
+            // whatever fields are required.
+            const bool failed = o.failed_fetch || o.fault == DemoFault::ServerError;
+            out.failed_companies += failed;
+            if (scenario_.require_mobile && s.mobile.empty() && !failed) continue;
             if (o.long_address && !s.address.empty()) {
                 // The filler comes first and outruns the limit on its own.
                 std::string kept;
@@ -221,7 +230,11 @@ void run_scenario(const Scenario& s) {
         }
     }
 
-    ASSERT_EQ(run.status, 0) << run.out;  // ran to its end
+    // Ran to its end; partial when a page or company failed.
+    ASSERT_EQ(run.status, predicted.failed_pages + predicted.failed_companies > 0 ? 7 : 0) << run.out;
+    const auto harvest = summary(run.out, "harvest");
+    EXPECT_EQ(harvest.at("failed_pages"), predicted.failed_pages);
+    EXPECT_EQ(harvest.at("failed_companies"), predicted.failed_companies);
     ASSERT_TRUE(run.file_written) << run.out;
     EXPECT_EQ(rows_by_id(run.csv), predicted.rows);
     for (std::size_t i = 0; i < run.csv.size(); ++i) EXPECT_EQ(run.csv[i][0], std::to_string(i + 1));
@@ -379,7 +392,8 @@ private:
 
 // A proxy that refuses, holds or drops every connection: the site cannot be
 // reached, which the run says (with the reason) and tells by its own exit
-// status, not as an empty search; and it leaves no older file at --out.
+// status, not as an empty search; and it leaves an older file at --out as it
+// was.
 TEST(FaultMatrix, ServersThatRefuseNeverAnswerOrCloseAtOnceMakeTheSiteUnreachable) {
     struct {
         const char* what;
@@ -407,9 +421,13 @@ TEST(FaultMatrix, ServersThatRefuseNeverAnswerOrCloseAtOnceMakeTheSiteUnreachabl
         std::ofstream(cmd.out) << "an older result\r\n";
         cmd.proxy = address;
         cmd.timeout = "1";
-        const HeadlessOutcome run = run_and_read(cmd);
+        HeadlessOutcome run;
+        std::ostringstream printed;
+        run.status = run_headless(cmd, printed, nullptr);
+        run.out = printed.str();
         EXPECT_EQ(run.status, 4) << run.out;
-        EXPECT_FALSE(run.file_written) << "the older file is gone";
+        std::ifstream older(cmd.out, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "an older result\r\n");
         EXPECT_TRUE(std::any_of(c.reasons.begin(), c.reasons.end(), [&](const std::string& reason) {
             return run.out.find("无法访问采集网站: " + reason + "\n") != std::string::npos;
         })) << run.out;

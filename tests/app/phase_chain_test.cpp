@@ -126,6 +126,8 @@ TEST(PhaseChain, WithoutTheExportBoxTheContactPhaseEndsSilently) {
     EXPECT_EQ(rig.outcomes().size(), 1u);
 }
 
+// Rows missing a required field go; a company whose page failed stays,
+// without contacts, and the question and the export's message count it.
 TEST(PhaseChain, ExportOnYesWritesOnlyAcceptedRowsAndSaysWhere) {
     ScratchDir scratch;
     const std::string path = scratch.file("out.csv");
@@ -134,7 +136,9 @@ TEST(PhaseChain, ExportOnYesWritesOnlyAcceptedRowsAndSaysWhere) {
     rig.window.set_save_path(path);
     rig.window.set_checked(CheckBox::RequireContact, true);
     rig.add_company("a1", "甲");
-    rig.list().append_company(GbkText("b2"), gbk("公司b2"));  // its page is missing
+    rig.list().append_company(GbkText("b2"), gbk("公司b2"));
+    rig.fetcher.set_page(company_page_url(rig.harvest.site, GbkText("b2")), gbk("<p>no contact</p>"));
+    rig.list().append_company(GbkText("d4"), gbk("公司d4"));  // its page is missing
     rig.add_company("c3", "丙");
     start_contact_collection(rig.harvest);
     rig.settle();
@@ -145,13 +149,19 @@ TEST(PhaseChain, ExportOnYesWritesOnlyAcceptedRowsAndSaysWhere) {
     EXPECT_EQ(gbk_to_utf8(GbkText(bytes.str())),
               "序,ID,公司名,联系人,手机,电话,传真,邮箱,QQ,地址\r\n"
               "1,a1,公司a1,甲,,,,,,\r\n"
-              "2,c3,公司c3,丙,,,,,,\r\n");
+              "2,d4,公司d4,,,,,,,\r\n"
+              "3,c3,公司c3,丙,,,,,,\r\n");
+    EXPECT_EQ(rig.asked(), std::vector<std::string>{
+                               "采集信息已完成\r\n1 家公司未能采集联系方式，可用“重新采集失败项”再试\r\n是否导出"});
+    const auto dialogs = rig.window.dialogs();
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(gbk_to_utf8(dialogs.back().text), "已导出 3 条（其中 1 条未能采集联系方式）到 " + path);
     const auto outcomes = rig.outcomes();
     ASSERT_EQ(outcomes.size(), 2u);
     EXPECT_EQ(outcomes[1].phase, Phase::Export);
     EXPECT_EQ(outcomes[1].end, PhaseEnd::Exported);
     EXPECT_EQ(outcomes[1].path, path);
-    EXPECT_EQ(outcomes[1].rows, 2);
+    EXPECT_EQ(outcomes[1].rows, 3);
 }
 
 // The export's own outcome is never lost: a failed write says why; a

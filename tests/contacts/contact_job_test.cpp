@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "harvest/harvest_control.h"
@@ -113,31 +114,72 @@ TEST(ContactPhase, AnIdThatIsNoHostLabelIsNeverRequested) {
     rig.settle();
 
     EXPECT_EQ(rig.fetcher.total(), 1);
-    EXPECT_EQ(rig.harvest.counters.filtered.load(), 1);  // treated as a failed fetch
+    EXPECT_EQ(rig.harvest.counters.failed_companies.load(), 1);  // treated as a failed fetch
+    EXPECT_EQ(rig.harvest.counters.filtered.load(), 0);
     EXPECT_EQ(rig.harvest.counters.processed.load(), 2);
-    ASSERT_EQ(rig.list().row_count(), 1);  // the rejected row went with the stop
-    EXPECT_EQ(rig.cell(0, kColId), "a1");
+    ASSERT_EQ(rig.list().row_count(), 2);
+    EXPECT_EQ(rig.list().fetch_states(1, 1).at(0).fetch, RowFetch::Failed);
 }
 
-TEST(ContactPhase, RowsMissingARequiredFieldGoWithTheStop) {
+// A company page that gives no answer is no result: its row stays (even
+// with a field required), without contacts, failed and why; it counts as
+// processed but neither filtered nor valid. A page missing a required field
+// is a result: its row goes.
+TEST(ContactPhase, AFailedCompanyKeepsItsRowAndIsNeitherFilteredNorValid) {
     PhaseRig rig;
     rig.window.set_checked(CheckBox::RequireContact, true);
     add_company(rig, "a1", "甲");
     rig.list().append_company(GbkText("b2"), gbk("公司b2"));  // its page is missing
-    add_company(rig, "c3", "丙");
+    rig.list().append_company(GbkText("c3"), gbk("公司c3"));
+    rig.fetcher.set_page(url_of(rig, "c3"), gbk("<p>no contact here</p>"));
     start_contact_collection(rig.harvest);
     rig.settle();
 
     ASSERT_EQ(rig.list().row_count(), 2);
-    EXPECT_EQ(rig.cell(0, kColNumber), "1");
-    EXPECT_EQ(rig.cell(0, kColId), "a1");
+    EXPECT_EQ(rig.cell(0, kColContact), "甲");
+    EXPECT_EQ(rig.cell(1, kColId), "b2");
     EXPECT_EQ(rig.cell(1, kColNumber), "2");
-    EXPECT_EQ(rig.cell(1, kColId), "c3");
-    EXPECT_EQ(rig.cell(1, kColContact), "丙");
+    EXPECT_EQ(rig.cell(1, kColContact), "");
+    const auto states = rig.list().fetch_states(0, 2);
+    EXPECT_EQ(states[0].fetch, RowFetch::Fetched);
+    EXPECT_EQ(states[1].fetch, RowFetch::Failed);
+    EXPECT_EQ(states[1].failure, "no such page");
     const auto outcomes = rig.outcomes();
     ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_EQ(outcomes[0].rows, 2);
+    EXPECT_EQ(outcomes[0].end, PhaseEnd::Completed);
+    EXPECT_EQ(outcomes[0].figures.processed, 3);
     EXPECT_EQ(outcomes[0].figures.filtered, 1);
+    EXPECT_EQ(outcomes[0].figures.valid, 1);
+    EXPECT_EQ(rig.harvest.counters.failed_companies.load(), 1);
+    EXPECT_EQ(rig.list().fetch_tally().not_fetched(), 1);
+}
+
+// A site that stops answering: after a short run of failures the phase
+// stops, reports SiteDown with the reason, says how many companies are left,
+// and the rest are never asked for; they stay listed as not fetched.
+TEST(ContactPhase, ARunOfFailuresStopsThePhaseAsTheSiteIsDown) {
+    PhaseRig rig;
+    rig.window.set_edit_text(EditBox::Threads, GbkText("1"));
+    for (int i = 0; i < 10; ++i) rig.list().append_company(GbkText("r" + std::to_string(i)), gbk("某"));
+    start_contact_collection(rig.harvest);
+    rig.settle();
+
+    EXPECT_EQ(rig.fetcher.total(), 3);
+    const auto outcomes = rig.outcomes();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].end, PhaseEnd::SiteDown);
+    EXPECT_EQ(outcomes[0].reason, "no such page");
+    EXPECT_EQ(outcomes[0].figures.processed, 3);
+    EXPECT_EQ(outcomes[0].figures.valid, 0);
+    EXPECT_EQ(rig.list().row_count(), 10);
+    const ResultList::FetchTally tally = rig.list().fetch_tally();
+    EXPECT_EQ(tally.failed, 3);
+    EXPECT_EQ(tally.pending, 7);
+    ASSERT_EQ(rig.window.dialogs().size(), 1u);
+    EXPECT_EQ(rig.window.dialogs()[0].text, site_down_text("no such page", 10));
+    EXPECT_EQ(gbk_to_utf8(site_down_text("HTTP 503", 7)),
+              "采集网站无法访问（HTTP 503），已停止。7 家公司未采集，网站恢复后可用“重新采集失败项”继续。");
+    EXPECT_EQ(rig.harvest.state.load(), HarvestState::Idle);
 }
 
 TEST(ContactPhase, JobsWriteToTheirOwnCompanyWhileCompactionMovesRows) {
@@ -189,6 +231,31 @@ TEST(ContactPhase, StopEndsThePhaseWithoutAnEnd) {
         EXPECT_EQ(rig.harvest.state.load(), HarvestState::Idle);
         EXPECT_TRUE(rig.window.is_button_enabled(Button::StartContacts));
     }
+}
+
+// Stopped with three pages in flight and started again at once (as 重新采集失败项
+// or 采集公司信息 do): the late jobs of the stopped phase write and count
+// nothing in the new one, whose figures stay within its total.
+TEST(ContactPhase, LateJobsOfAStoppedPhaseCountNothingInTheNextOne) {
+    PhaseRig rig;
+    for (const char* id : {"a1", "b2", "c3"}) add_company(rig, id, "某");
+    Gate gate;
+    std::atomic<bool> hold{true};
+    rig.fetcher.set_hook([&](const FetchRequest&) {
+        if (hold.load()) gate.wait();
+    });
+    start_contact_collection(rig.harvest);  // three workers, one row each
+    ASSERT_TRUE(gate.wait_for_waiters(3));
+    stop_harvest(rig.harvest);
+    hold.store(false);
+    start_contact_collection(rig.harvest);
+    gate.open();
+    rig.settle();
+
+    EXPECT_EQ(rig.harvest.counters.total.load(), 3);
+    EXPECT_EQ(rig.harvest.counters.processed.load(), 3);
+    EXPECT_EQ(rig.harvest.counters.valid.load(), 3);
+    EXPECT_EQ(rig.ended(Phase::Contacts), 1);
 }
 
 TEST(ContactPhase, EndRunsOnceWhenFiftyWorkersFinishTogether) {

@@ -9,6 +9,7 @@
 #include "harvest/harvest_events.h"
 #include "harvest/headless_window.h"
 #include "harvest/harvest_control.h"
+#include "harvest/status_texts.h"
 #include "support/fake_clock.h"
 #include "support/fake_fetcher.h"
 #include "support/gbk_printer.h"
@@ -155,6 +156,25 @@ TEST_F(HarvestEventsTest, ClearButtonsTouchTheListOnly) {
 
     EXPECT_EQ(harvest.counters.valid.load(), 5);
     EXPECT_EQ(harvest.state.load(), HarvestState::Running);
+}
+
+// Idle after a contact phase: 清空信息 sets the contact figures to 0 and
+// 清空全部 every figure, and the status bar shows them so.
+TEST_F(HarvestEventsTest, ClearingSetsTheFiguresItClearsToZero) {
+    harvest.phase = Phase::Contacts;
+    for (auto* count : {&harvest.counters.pages, &harvest.counters.total, &harvest.counters.processed,
+                        &harvest.counters.valid, &harvest.counters.filtered, &harvest.counters.failed_companies})
+        count->store(3);
+    window.click(Button::ClearContacts);
+    EXPECT_EQ(harvest.counters.processed.load(), 0);
+    EXPECT_EQ(harvest.counters.valid.load(), 0);
+    EXPECT_EQ(harvest.counters.failed_companies.load(), 0);
+    EXPECT_EQ(harvest.counters.total.load(), 3);  // the rows are still there
+
+    window.click(Button::ClearAll);
+    const auto blank = initial_status_texts();
+    for (int part = 0; part <= static_cast<int>(StatusPart::State); ++part)
+        EXPECT_EQ(window.status_part(static_cast<StatusPart>(part)), blank[static_cast<std::size_t>(part)]) << part;
 }
 
 TEST_F(HarvestEventsTest, SearchBoxesChangeOnlyTheirOwnSetting) {

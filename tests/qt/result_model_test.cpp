@@ -141,5 +141,30 @@ TEST(ResultModelTest, TooltipIsTheWholeCell) {
     EXPECT_EQ(model.index(0, kColId).data(Qt::ToolTipRole).toString(), QStringLiteral("acme"));
 }
 
+// A company whose contacts failed is greyed and its contact cells say why;
+// the row repaints when only its state changes.
+TEST(ResultModelTest, AFailedRowIsGreyedWithItsReason) {
+    ResultList list;
+    append(list, 2);
+    ResultModel model(list);
+    model.sync();
+    EXPECT_FALSE(model.index(1, kColName).data(Qt::ForegroundRole).isValid());
+
+    list.set_cell(0, kColMobile, GbkText("1"));
+    model.sync();  // the block read by the paint goes out once
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    list.set_fetch(list.key_of(1), RowFetch::Failed, "no answer within 10 s");
+    model.sync();
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 1);
+    EXPECT_TRUE(model.index(1, kColName).data(Qt::ForegroundRole).isValid());
+    EXPECT_EQ(model.index(1, kColMobile).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("未能采集联系方式：no answer within 10 s"));
+    EXPECT_EQ(model.index(1, kColId).data(Qt::ToolTipRole).toString(), QStringLiteral("id1"));
+    EXPECT_FALSE(model.index(0, kColName).data(Qt::ForegroundRole).isValid());
+}
+
 }  // namespace
 }  // namespace lanyi::test

@@ -201,6 +201,12 @@ TEST_F(CompanySearch, EndRunsOnceWhenFiftyPagesFinishTogether) {
         local.window.set_edit_text(EditBox::Threads, GbkText("50"));
         const GbkText query = search_url(local.harvest.site, gbk(kKeyword), gbk(kRegion));
         local.fetcher.set_page(query, gbk(totals_page(50, 500)));
+        // Pages that answer, without companies (fifty pages that all failed
+        // would be a site gone away).
+        for (int p = 1; p <= 50; ++p)
+            for (bool second : {false, true})
+                local.fetcher.set_page(result_page_url(local.harvest.site, gbk(kKeyword), gbk(kRegion), p, second),
+                                       GbkText("<p></p>"));
         Gate gate;
         local.fetcher.set_hook([&](const FetchRequest& r) {
             if (r.url != query) gate.wait();
@@ -209,7 +215,7 @@ TEST_F(CompanySearch, EndRunsOnceWhenFiftyPagesFinishTogether) {
         ASSERT_TRUE(gate.wait_for_waiters(50));
         gate.open();
         local.settle();
-        EXPECT_EQ(local.harvest.counters.processed.load(), 50 * 20);
+        EXPECT_EQ(local.fetcher.total(), 1 + 50 * 2);
         EXPECT_EQ(local.ended(Phase::CompanySearch), 1);
         EXPECT_EQ(local.outcomes().size(), 1u);
     }
