@@ -48,18 +48,22 @@ void result_page_job(Harvest& harvest, std::int32_t page) {
     const SiteConfig& site = harvest.site;
 
     std::string failure;
-    // The first answer is dropped once its fragment is cut: each answer may
-    // hold up to the body cap.
-    const GbkText fragment = text_between(
-        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, false), failure),
-        fragment_start, fragment_end);
-    const GbkText second =
-        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, true), failure);
-
-    harvest.window.set_clipboard(fragment);
+    GbkText joined;
+    {
+        // The first answer is dropped once its fragment is cut, and both
+        // parts before the long walk over the joined page: each answer may
+        // hold up to the body cap.
+        const GbkText fragment = text_between(
+            fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, false), failure),
+            fragment_start, fragment_end);
+        const GbkText second =
+            fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, true), failure);
+        harvest.window.set_clipboard(fragment);
+        joined = fragment + second;
+    }
     item_timer_check(harvest);
     std::vector<ListedCompany> listed;
-    const PageTally tally = harvest_company_blocks(harvest, fragment + second, &listed);
+    const PageTally tally = harvest_company_blocks(harvest, joined, &listed);
     if (!failure.empty()) harvest.counters.failed_pages.fetch_add(1);
     // A page that ends after a Stop is not recorded: its fetches may have
     // been cut short by the Stop, and a resumed harvest fetches it again.
