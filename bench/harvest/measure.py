@@ -148,10 +148,10 @@ def run_measured(argv, env=None, timeout=1800):
 class DemoSite:
     """The demo site as its own process on 127.0.0.1."""
 
-    def __init__(self, program, companies, latency_ms):
+    def __init__(self, program, companies, latency_ms, extra=()):
         self.process = subprocess.Popen(
             [program, "--demo-site", "--port", "0", "--companies", str(companies),
-             "--latency-ms", str(latency_ms)],
+             "--latency-ms", str(latency_ms)] + list(extra),
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
         line = self.process.stdout.readline().decode()
         if not line.startswith("listening on 127.0.0.1:"):
@@ -296,6 +296,39 @@ def journal_cost(fig, program, work, companies, ratios, repetitions=3):
     ratios.append(("journal_cpu_cost.%s" % tag, journal_cpu / plain_cpu, "x", "<=", 1.05))
 
 
+def known_memory(fig, program, work, megabytes=200):
+    """A harvest given a --known export of `megabytes` MB (the columns of
+    ours, about a million companies): its peak memory."""
+    known = work / "known-big.csv"
+    row = ",k%07d,某某电子科技有限公司," + "联系人,13800000000,020-87654321,020-87654322,a@b.test,123456," + "广东省广州市天河区某某路某某号" * 3 + "\r\n"
+    with open(known, "wb") as f:
+        f.write("序,ID,公司名,联系人,手机,电话,传真,邮箱,QQ,地址\r\n".encode("gbk"))
+        written, n = 0, 0
+        while written < megabytes * 1000000:
+            chunk = "".join(str(i + 1) + row % i for i in range(n, n + 10000)).encode("gbk")
+            f.write(chunk)
+            written += len(chunk)
+            n += 10000
+    with DemoSite(program, 200, 0) as site:
+        m = harvest(program, site.proxy, str(work / "known-run.csv"), extra=["--known", str(known)])
+    fig.note("--known of %.0f MB, %d companies" % (known.stat().st_size / 1e6, n))
+    fig.add("known.%dmb.peak_rss" % megabytes, m.rss_kb / 1024.0, "MB", "<", 400.0, 1)
+    known.unlink()
+
+
+def flood_memory(fig, program, work, threads=50, limit=600):
+    """A harvest whose every result page carries a flood of block separators
+    (31 MB): its peak memory at `threads` workers."""
+    flood = ["--fault-block-flood", "1", "--hostile-bytes", str(31 << 20)]
+    with DemoSite(program, 2000, 0, flood) as site:
+        argv = [program, "--headless", "--keyword", KEYWORD, "--region", REGION, "--threads", str(threads),
+                "--proxy", site.proxy, "--no-journal", "--out", str(work / "flood.csv")]
+        m = run_measured(argv, timeout=limit)
+    fig.note("separator floods at %d threads: status %d, %.1f s" % (threads, m.status, m.wall))
+    fig.add("flood.threads%d.peak_rss" % threads, m.rss_kb / 1024.0, "MB", "<", 1024.0, 1,
+            unfinished=m.timed_out)
+
+
 def scale(fig, program, work, companies, l0_wall_per_company, limit):
     with DemoSite(program, companies, 0) as site:
         m = harvest(program, site.proxy, str(work / "scale.csv"), limit)
@@ -410,6 +443,8 @@ def main():
             l0_per_company = fig.data["vs_peer.l0.%d.harvest.time" % peer_companies]["value"] / peer_companies
         journal_cost(fig, program, work, peer_companies, ratios)
         scale(fig, program, work, scale_companies, l0_per_company, args.limit)
+        known_memory(fig, program, work)
+        flood_memory(fig, program, work)
         gui_stall(fig, args.build, program, scale_companies, args.limit)
     compaction(fig, args.build)
     parsing(fig, args.build, ratios)

@@ -1,7 +1,5 @@
 #include "app/command_line.h"
 
-#include <cctype>
-#include <charconv>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -9,37 +7,25 @@
 #include "export/export_format.h"
 #include "fetch/fetch.h"
 #include "harvest/harvest_control.h"
+#include "text/typed_number.h"
 
 namespace lanyi {
 
 namespace {
 
-bool is_number(const std::string& s) {
-    if (s.empty()) return false;
-    std::size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
-    bool digits = false, point = false;
-    for (; i < s.size(); ++i) {
-        if (std::isdigit(static_cast<unsigned char>(s[i]))) digits = true;
-        else if (s[i] == '.' && !point) point = true;
-        else return false;
-    }
-    return digits;
-}
+// The number options' ranges. Time-outs and thread counts are whole numbers: a
+// fraction would be cut to a different value, and one out of range would be
+// taken as another (0 seconds as the fetch's default, 0 threads as 1). The
+// slowest pace is one request in ten seconds: a smaller rate would be no
+// pace a harvest could finish at.
+constexpr NumberRange kThreadsRange{1, kMaxWorkers, 0};
+constexpr NumberRange kTimeoutRange{1, kLongestFetchTimeoutSeconds, 0};
+constexpr NumberRange kRateRange{0.1, 1000, -1};
 
-// Time-outs and thread counts are whole numbers: a fraction would be cut to a
-// different value, and one out of range would be taken as another (0 seconds
-// as the fetch's default, 0 threads as 1).
-bool is_whole_number_in(const std::string& s, long long lowest, long long highest) {
-    if (s.empty() || !std::isdigit(static_cast<unsigned char>(s[0]))) return false;
-    long long n = 0;
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), n);
-    return error == std::errc() && end == s.data() + s.size() && n >= lowest && n <= highest;
-}
-
-bool is_rate(const std::string& s) {
-    if (!is_number(s) || s[0] == '-' || s[0] == '+') return false;
-    const double rate = std::stod(s);
-    return rate > 0 && rate <= 1000;
+// A value as the message quotes it: a long one by its beginning.
+std::string shortened(const std::string& value) {
+    constexpr std::size_t kMostShown = 40;
+    return value.size() <= kMostShown ? value : value.substr(0, kMostShown) + "...";
 }
 
 bool parse_required(const std::string& list, RequiredFields& out, std::string& error) {
@@ -186,18 +172,21 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
             else if (a == "--region") cmd.region = v, have_region = true;
             else if (a == "--filter") cmd.filter = v;
             else if (a == "--threads") {
-                if (!is_whole_number_in(v, 1, kMaxWorkers))
-                    return fail("--threads: '" + v + "' is not a whole number from 1 to " +
+                if (!read_typed_number(v, kThreadsRange).value)
+                    return fail("--threads: '" + shortened(v) + "' is not a whole number from 1 to " +
                                 std::to_string(kMaxWorkers));
                 cmd.threads = v;
             } else if (a == "--timeout") {
-                if (!is_whole_number_in(v, 1, kLongestFetchTimeoutSeconds))
-                    return fail("--timeout: '" + v + "' is not a whole number of seconds from 1 to " +
+                if (!read_typed_number(v, kTimeoutRange).value)
+                    return fail("--timeout: '" + shortened(v) + "' is not a whole number of seconds from 1 to " +
                                 std::to_string(kLongestFetchTimeoutSeconds));
                 cmd.timeout = v;
             } else if (a == "--rate") {
-                if (!is_rate(v)) return fail("--rate: '" + v + "' is not a number of requests a second above 0");
-                cmd.rate = std::stod(v);
+                const TypedNumber rate = read_typed_number(v, kRateRange);
+                if (!rate.value)
+                    return fail("--rate: '" + shortened(v) + "' " + rate.refusal +
+                                " (a number of requests a second from 0.1 to 1000)");
+                cmd.rate = rate.value;
             } else if (a == "--known") {
                 cmd.known.push_back(v);
             } else if (a == "--require") {

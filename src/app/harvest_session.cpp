@@ -11,11 +11,12 @@ namespace {
 
 // The ids of the --known files; null when there are none, or when one cannot
 // be read (`error` says why).
-std::shared_ptr<const KnownIds> known_ids(const CommandLine& cmd, std::string& error) {
+std::shared_ptr<const KnownIds> known_ids(const CommandLine& cmd, std::string& error,
+                                          std::vector<std::string>& warnings) {
     if (cmd.known.empty()) return nullptr;
     auto ids = std::make_shared<KnownIds>();
     for (const std::string& path : cmd.known) {
-        if (!read_known_ids(path, *ids, error)) {
+        if (!read_known_ids(path, *ids, error, &warnings)) {
             error = "--known: " + error;
             return nullptr;
         }
@@ -27,7 +28,7 @@ std::shared_ptr<const KnownIds> known_ids(const CommandLine& cmd, std::string& e
 
 HarvestSession::HarvestSession(const CommandLine& cmd, Window& display)
     : network_(cmd),
-      journals_(harvest_, cmd.mode == RunMode::Window ? journal_folder() : std::string(), known_ids(cmd, error_)),
+      journals_(harvest_, cmd.mode == RunMode::Window ? journal_folder() : std::string(), known_ids(cmd, error_, warnings_)),
       harvest_(display, network_.fetcher(), clock_, site_config(cmd)),
       events_(harvest_, actions()) {
     chain_phases(harvest_, [this](const PhaseOutcome& outcome) {

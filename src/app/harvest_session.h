@@ -12,6 +12,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/harvest_journals.h"
@@ -36,6 +37,9 @@ public:
     const std::string& error() const { return error_.empty() ? network_.error() : error_; }
     // The exit status for that: 2 for a --known file (bad usage), else 3.
     int error_status() const { return error_.empty() ? 3 : 2; }
+    // What a --known file held that was read around (a stray quote, with its
+    // line), for the user to hear of.
+    const std::vector<std::string>& warnings() const { return warnings_; }
 
     Harvest& harvest() { return harvest_; }
     HarvestJournals& journals() { return journals_; }
@@ -63,6 +67,7 @@ private:
     Network network_;
     SteadyClock clock_;
     std::string error_;
+    std::vector<std::string> warnings_;
     // These two outlive the harvest's threads, which call them.
     OutcomeObserver observer_;
     HarvestJournals journals_;

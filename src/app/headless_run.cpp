@@ -15,6 +15,7 @@
 #include "app/run_setup.h"
 #include "export/atomic_file.h"
 #include "export/export_csv.h"
+#include "export/known_ids.h"
 #include "export/output_path.h"
 #include "harvest/harvest_control.h"
 #include "harvest/headless_window.h"
@@ -96,6 +97,12 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
                      output_problem_message(output).c_str());
         return 2;
     }
+    for (const std::string& known : cmd.known) {
+        if (const std::string problem = known_file_problem(known, cmd.out); !problem.empty()) {
+            std::fprintf(stderr, "lanyi-harvester: --known %s\n", problem.c_str());
+            return 2;
+        }
+    }
     RecordKeepingSetup records = set_up_record_keeping(cmd);
     if (records.exit_status != 0) {
         std::fprintf(stderr, "lanyi-harvester: %s\n", records.error.c_str());
@@ -108,6 +115,8 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
         std::fprintf(stderr, "lanyi-harvester: %s\n", session.error().c_str());
         return session.error_status();
     }
+    for (const std::string& warning : session.warnings())
+        std::fprintf(stderr, "lanyi-harvester: --known %s\n", warning.c_str());
     session.journals().keep(records.journal, records.resume);
     Harvest& harvest = session.harvest();
     window.set_events(&session.events());

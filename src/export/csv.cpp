@@ -10,12 +10,12 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A digit, then only digits, spaces and hyphens: how people write a phone
-// number after its "+" or "-" ("+8613812345678", "-020-87654321").
-bool is_phone_number(std::string_view v) {
-    if (v.empty() || !is_digit(v.front())) return false;
+// Digits alone: a plain number after its sign ("-5", "+8613800000000"). Any
+// other character could make a spreadsheet compute it ("-1-1", "-020-87654321").
+bool is_digits(std::string_view v) {
+    if (v.empty()) return false;
     for (char c : v)
-        if (!is_digit(c) && c != ' ' && c != '-') return false;
+        if (!is_digit(c)) return false;
     return true;
 }
 
@@ -31,7 +31,7 @@ bool csv_cell_runs_as_formula(std::string_view v) {
             return true;
         case '+':
         case '-':
-            return !is_phone_number(v.substr(1));
+            return !is_digits(v.substr(1));
         default:
             return false;
     }

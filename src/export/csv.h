@@ -13,8 +13,8 @@ namespace lanyi {
 
 // One cell as written to the file. A cell a spreadsheet would run as a
 // formula (first byte "=" or "@", a leading TAB or CR, or a "+" or "-" not
-// followed by a phone number: a digit, then only digits, spaces and hyphens)
-// gets a leading apostrophe; a cell holding a comma, a
+// followed by digits alone, as in "-5" or "+8613800000000") gets a leading
+// apostrophe; a cell holding a comma, a
 // double quote, CR or LF is then put inside double quotes with its quotes
 // doubled. Anything else is written as it is.
 GbkText csv_cell(const GbkText& cell);

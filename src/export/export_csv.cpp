@@ -21,6 +21,9 @@ GbkText proposed_file_name(const SearchInputs& inputs, ExportFormat format) {
 }
 
 OutputStatus write_csv_file(const ResultList& list, const std::string& path, ExportFormat format) {
+    // Refused before a byte is written: the sheet cannot hold the list.
+    if (!export_holds_rows(format, static_cast<std::size_t>(list.row_count())))
+        return OutputStatus{OutputProblem::SheetFull, 0};
     const OutputTarget target = check_output_path(path);
     if (!target.status.ok()) return target.status;
     AtomicFile file(target);

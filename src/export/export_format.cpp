@@ -61,6 +61,10 @@ GbkText export_file_type(ExportFormat format) {
     return utf8_to_gbk(text);
 }
 
+bool export_holds_rows(ExportFormat format, std::size_t rows) {
+    return format != ExportFormat::Xlsx || rows < static_cast<std::size_t>(kXlsxMaxRows);
+}
+
 bool write_export(const ResultList& list, ExportFormat format, const std::function<bool(std::string_view)>& write) {
     switch (format) {
         case ExportFormat::CsvUtf8:

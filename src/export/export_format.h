@@ -36,6 +36,10 @@ std::optional<ExportFormat> export_format_for_name(std::string_view file_name);
 // A save dialog's file type: the label and the pattern, "Excel 工作簿 (*.xlsx)".
 GbkText export_file_type(ExportFormat format);
 
+// Whether a file of this type holds a list of `rows` rows: an xlsx sheet
+// holds 1,048,575 below its title row, a CSV any number.
+bool export_holds_rows(ExportFormat format, std::size_t rows);
+
 // The file's bytes, handed to `write` piece by piece (nothing for a CSV of a
 // list without rows); stops and returns false as soon as `write` does or the
 // format cannot hold the list.

@@ -32,6 +32,7 @@ GbkText output_problem_text(const OutputStatus& status) {
         case OutputProblem::NotRegularFile: return gbk("这不是普通文件(设备、管道或套接字)");
         case OutputProblem::BrokenLink: return gbk("链接指向的文件不存在");
         case OutputProblem::ReadOnly: return gbk("文件是只读的");
+        case OutputProblem::SheetFull: return gbk("行数超过 Excel 工作表的上限(1048575 行),请导出为 CSV");
         case OutputProblem::NoPermission:
             return status.error == EROFS ? gbk("文件系统是只读的") : gbk("没有写入权限");
         case OutputProblem::Failed: break;
@@ -56,6 +57,9 @@ std::string output_problem_message(const OutputStatus& status) {
         case OutputProblem::NotRegularFile: return "it is not a regular file (a device, pipe or socket)";
         case OutputProblem::BrokenLink: return "it is a symbolic link to nothing";
         case OutputProblem::ReadOnly: return "the file is read-only";
+        case OutputProblem::SheetFull:
+            return "the list has more rows than an xlsx sheet holds (1,048,575); write it as CSV "
+                   "(--format csv-gbk or csv-utf8, a .csv name)";
         case OutputProblem::NoPermission:
             return status.error == EROFS ? "the file system is read-only" : "no permission to write there";
         case OutputProblem::Failed: break;

@@ -30,6 +30,7 @@ enum class OutputProblem {
     BrokenLink,      // a symbolic link to nothing
     ReadOnly,        // an existing file without write permission
     NoPermission,    // the folder does not let us create the file
+    SheetFull,       // more rows than an xlsx sheet holds: nothing is written
     Failed,          // anything else, or the write itself; see `error`
 };
 

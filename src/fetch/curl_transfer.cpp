@@ -160,8 +160,14 @@ bool CurlTransfer::read_header_line(std::string_view line) {
 bool CurlTransfer::may_follow(std::string_view location) {
     std::string to;
     UrlOrigin origin;
-    if (!resolve_redirect(current_url_, location, to, origin)) return false;
-    if (!SiteHosts::same_host(own_host_, origin) && !site_->contains(origin)) return false;
+    if (!resolve_redirect(current_url_, location, to, origin)) {
+        refused_ = kFetchRedirectUnusable;
+        return false;
+    }
+    if (!SiteHosts::same_host(own_host_, origin) && !site_->contains(origin)) {
+        refused_ = kFetchRedirectOffSite;
+        return false;
+    }
     current_url_ = std::move(to);
     return true;
 }
@@ -183,8 +189,10 @@ bool CurlTransfer::worth_retrying(CURLcode result) const {
 ByteBuffer CurlTransfer::reply(CURLcode result) const {
     switch (result) {
         case CURLE_OK: return encode_reply_record(GbkText(headers_), body_);
-        // Only the size limits make the body and header callbacks refuse data.
+        // Only the size limits and a refused redirect make the body and
+        // header callbacks refuse data.
         case CURLE_WRITE_ERROR:
+            return encode_failure_record(refused_ ? refused_ : kFetchTooLarge);
         case CURLE_FILESIZE_EXCEEDED: return encode_failure_record(kFetchTooLarge);
         default: return encode_failure_record(curl_easy_strerror(result));
     }

@@ -84,6 +84,7 @@ private:
     std::string current_url_;  // of the response being read
     int status_ = 0;           // of the response being read
     std::string location_;     // its first Location header
+    const char* refused_ = nullptr;  // why a redirect was not followed (the transfer then ends)
     int set_cookie_lines_ = 0;  // in all responses of the transfer
 };
 

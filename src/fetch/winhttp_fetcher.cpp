@@ -294,9 +294,9 @@ FetchResult WinHttpFetcher::fetch(const FetchRequest& request) {
         if (status >= 300 && status < 400 && status != 304 && location) {
             const std::optional<HttpUrl> next = follow_location(hop.url, *location);
             if (redirects >= kMaxRedirects) return fail("Number of redirects hit maximum amount");
-            if (!next) return fail("a redirect to an address that cannot be fetched");
+            if (!next) return fail(kFetchRedirectUnusable);
             if (!SiteHosts::same_host(own_host, next->origin()) && !engine_->site.contains(next->origin()))
-                return fail("a redirect away from the site");
+                return fail(kFetchRedirectOffSite);
             // As libcurl does: a POST answered by 301, 302 or 303 goes on as a GET.
             if (status != 307 && status != 308) {
                 hop.verb = HttpVerb::Get;

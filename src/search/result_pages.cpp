@@ -52,19 +52,23 @@ void result_page_job(Harvest& harvest, std::int32_t page, const PhaseStamp* stam
 
     std::string failure;
     bool tripped = false;
-    // The first answer is dropped once its fragment is cut: each answer may
-    // hold up to the body cap.
-    const GbkText fragment = text_between(
-        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, false), failure, tripped),
-        fragment_start, fragment_end);
-    const GbkText second =
-        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, true), failure, tripped);
-
-    if (stamp && !phase_is_current(harvest, *stamp)) return;
-    harvest.window.set_clipboard(fragment);
+    GbkText joined;
+    {
+        // The first answer is dropped once its fragment is cut, and both
+        // parts before the long walk over the joined page: each answer may
+        // hold up to the body cap.
+        const GbkText fragment = text_between(
+            fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, false), failure, tripped),
+            fragment_start, fragment_end);
+        const GbkText second =
+            fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, true), failure, tripped);
+        if (stamp && !phase_is_current(harvest, *stamp)) return;
+        harvest.window.set_clipboard(fragment);
+        joined = fragment + second;
+    }
     item_timer_check(harvest);
     std::vector<ListedCompany> listed;
-    const PageTally tally = harvest_company_blocks(harvest, fragment + second, &listed);
+    const PageTally tally = harvest_company_blocks(harvest, joined, &listed);
     // A page that ends after a Stop is neither counted failed nor recorded:
     // its fetches may have been cut short by the Stop, and a resumed harvest
     // fetches it again.

@@ -45,9 +45,20 @@ GbkText gbk_left(const GbkText& text, int n) {
 }
 
 std::string_view gbk_first_chars(std::string_view text, std::size_t n) {
+    const auto is_digit_at = [&](std::size_t i) { return i < text.size() && byte_at(text, i) >= 0x30 && byte_at(text, i) <= 0x39; };
     std::size_t end = 0;
-    for (std::size_t chars = 0; chars < n && end < text.size(); ++chars)
-        end += is_lead_byte(byte_at(text, end)) ? 2 : 1;
+    for (std::size_t chars = 0; chars < n && end < text.size();) {
+        if (!is_lead_byte(byte_at(text, end))) {
+            ++end, ++chars;
+        } else if (is_digit_at(end + 1) && end + 3 < text.size() && is_lead_byte(byte_at(text, end + 2)) &&
+                   is_digit_at(end + 3)) {
+            // A four-byte form: whole or not at all, as the two UTF-16 units it may need.
+            if (n - chars < 2) break;
+            end += 4, chars += 2;
+        } else {
+            end += 2, ++chars;
+        }
+    }
     return text.substr(0, std::min(end, text.size()));
 }
 

@@ -30,7 +30,9 @@ GbkText gbk_right(const GbkText& text, int n);
 GbkText gbk_mid(const GbkText& text, int start, int n);
 
 // The text's first `n` characters, as a view into it: a lead byte takes the
-// next byte with it, so a double-byte character is never cut in half.
+// next byte with it, so a double-byte character is never cut in half, and a
+// GB18030 four-byte form (counted as two, the UTF-16 units it may take) is
+// kept whole or left out.
 std::string_view gbk_first_chars(std::string_view text, std::size_t n);
 
 int gbk_find(const GbkText& text, const GbkText& needle, int start = 1, Case match = Case::Sensitive);

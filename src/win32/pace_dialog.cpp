@@ -7,6 +7,8 @@
 #include <iterator>
 #include <vector>
 
+#include "text/typed_number.h"
+
 namespace lanyi {
 
 namespace {
@@ -131,32 +133,12 @@ INT_PTR CALLBACK pace_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
 }  // namespace
 
 std::optional<double> read_pace(const std::wstring& text) {
-    const std::size_t first = text.find_first_not_of(L" \t");
-    if (first == std::wstring::npos) return std::nullopt;
-    const std::size_t last = text.find_last_not_of(L" \t");
-    int whole = 0, tenths = 0, digits = 0;
-    int decimals = -1;  // digits after the point; -1 before it
-    for (std::size_t i = first; i <= last; ++i) {
-        const wchar_t c = text[i];
-        if (c == L'.') {
-            if (decimals >= 0) return std::nullopt;
-            decimals = 0;
-        } else if (c < L'0' || c > L'9') {
-            return std::nullopt;
-        } else if (decimals < 0) {
-            whole = whole * 10 + (c - L'0');
-            if (whole > kMostRequests) return std::nullopt;
-            ++digits;
-        } else {
-            if (++decimals > 1) return std::nullopt;
-            tenths = c - L'0';
-            ++digits;
-        }
+    std::string narrow;
+    for (wchar_t c : text) {
+        if (c <= 0 || c > 0x7E) return std::nullopt;  // no full-width digits either
+        narrow += static_cast<char>(c);
     }
-    if (digits == 0) return std::nullopt;
-    const double value = whole + tenths / 10.0;
-    if (value > kMostRequests) return std::nullopt;
-    return value;
+    return read_typed_number(narrow, NumberRange{0, kMostRequests, 1}).value;
 }
 
 std::optional<double> ask_pace(HWND owner, HFONT font, double current) {

@@ -30,7 +30,7 @@ def excel_text(value):
 def guarded(cell):
     if cell[:1] in ("=", "@", "\t", "\r"):
         return True
-    return cell[:1] in ("+", "-") and len(cell) > 1 and not cell[1].isdigit()
+    return cell[:1] in ("+", "-") and not (len(cell) > 1 and all("0" <= c <= "9" for c in cell[1:]))
 
 
 def main(gbk_path, utf8_path, xlsx_path):

@@ -47,6 +47,18 @@ TEST(ExportFormat, NamesLabelsAndExtensions) {
     for (const char* unknown : {"", "CSV-GBK", "csv", "xls", "xlsx "}) EXPECT_FALSE(export_format_named(unknown));
 }
 
+// A list the sheet cannot hold is refused before anything is written, with a
+// message that points to CSV; CSV takes any number of rows.
+TEST(ExportFormat, AnXlsxSheetHoldsAMillionRowsBelowItsTitle) {
+    EXPECT_TRUE(export_holds_rows(ExportFormat::Xlsx, 1048575));
+    EXPECT_FALSE(export_holds_rows(ExportFormat::Xlsx, 1048576));
+    EXPECT_TRUE(export_holds_rows(ExportFormat::CsvGbk, 5000000));
+    EXPECT_TRUE(export_holds_rows(ExportFormat::CsvUtf8, 5000000));
+    const OutputStatus full{OutputProblem::SheetFull, 0};
+    EXPECT_NE(output_problem_message(full).find("csv"), std::string::npos);
+    EXPECT_NE(gbk_to_utf8(output_problem_text(full)).find("CSV"), std::string::npos);
+}
+
 TEST(ExportFormat, Utf8CsvIsTheGbkTextAfterAByteOrderMark) {
     ResultList list;
     EXPECT_EQ(written(list, ExportFormat::CsvUtf8), "");  // no rows, no file content, as for GBK

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fetch/fetch_failures.h"
 #include "fetch/fetch_limits.h"
 #include "fetch/http_fetcher.h"
 #include "fetch/site_hosts.h"
@@ -94,6 +95,10 @@ TEST(HttpFetcherRedirects, FollowedOnlyToTheRequestsHostAndTheSitesHosts) {
             EXPECT_TRUE(result.body.empty());
             EXPECT_EQ(fetcher.stats().failed, 1);
             EXPECT_EQ(requests.size(), 1u);
+            // Said as a refused redirect, not as an answer too large.
+            EXPECT_NE(result.failure.find("redirect"), std::string::npos) << result.failure;
+            if (std::string(c.location).find("evil.test") != std::string::npos)
+                EXPECT_EQ(result.failure, kFetchRedirectOffSite);
         }
     }
 }

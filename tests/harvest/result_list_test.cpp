@@ -218,7 +218,13 @@ TEST(ResultListCells, LongTextsAreCutAtTheSpreadsheetLimitAndCounted) {
     EXPECT_EQ(list.get_cell(0, kColMobile), GbkText(wide.substr(0, 2 * kMaxCellChars)));
     EXPECT_EQ(list.get_cell(0, kColAddress), GbkText(std::string(kMaxCellChars, 'y')));
     EXPECT_EQ(list.get_cell(0, kColEmail).size(), 2 * (kMaxCellChars - 1));  // long in bytes, not in characters
-    EXPECT_EQ(list.cut_cells(), 3);
+    // A four-byte GB18030 form (U+1F600) across the limit goes whole, leaving no half of it.
+    const std::string short_of_limit(kMaxCellChars - 1, 'z');
+    list.set_cell(0, kColFax, GbkText(short_of_limit + "\x94\x39\xFC\x36" + "tail"));
+    EXPECT_EQ(list.get_cell(0, kColFax), GbkText(short_of_limit));
+    list.set_cell(0, kColQQ, GbkText(std::string(kMaxCellChars - 2, 'z') + "\x94\x39\xFC\x36" + "tail"));
+    EXPECT_EQ(list.get_cell(0, kColQQ), GbkText(std::string(kMaxCellChars - 2, 'z') + "\x94\x39\xFC\x36"));
+    EXPECT_EQ(list.cut_cells(), 5);
 }
 
 TEST(ResultListKeys, MultiColumnWriteStopsAtTheLastColumn) {

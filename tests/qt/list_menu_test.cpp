@@ -2,6 +2,7 @@
 // changing the window's layout.
 #include <QAction>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -41,24 +42,38 @@ TEST_F(ListMenuTest, TheListOffersTheRetryAndThePace) {
 
 TEST_F(ListMenuTest, ThePaceDialogShowsTheCapAndSetsTheOneAccepted) {
     struct Case {
+        const char* typed;
         bool accept;
         std::optional<double> expected;
+        int warnings;  // a refused number is said, and the dialog comes again (then cancelled)
     };
-    for (const Case& c : {Case{true, 0.5}, Case{false, std::nullopt}}) {
+    for (const Case& c : {Case{"0.5", true, 0.5, 0}, Case{"0.5", false, std::nullopt, 0},
+                          Case{"1001", true, std::nullopt, 1}, Case{"1e3", true, std::nullopt, 1},
+                          Case{"12.25", true, std::nullopt, 1}}) {
+        SCOPED_TRACE(c.typed);
         set_to.reset();
-        std::optional<double> shown;
-        DialogAnswerer answerer([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QInputDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            shown = dialog->doubleValue();
-            dialog->setDoubleValue(0.5);
-            if (c.accept) dialog->accept();
-            else dialog->reject();
-        });
+        QStringList shown;
+        int warnings = 0;
+        DialogAnswerer answerer(
+            [&](QWidget* modal) {
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    ++warnings;
+                    box->accept();
+                    return;
+                }
+                auto* dialog = qobject_cast<QInputDialog*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                shown << dialog->textValue();
+                dialog->setTextValue(QString::fromUtf8(c.typed));
+                if (c.accept && warnings == 0) dialog->accept();
+                else dialog->reject();
+            },
+            DialogAnswerer::Every);
         action("pace_action")->trigger();
         EXPECT_TRUE(answerer.answered());
-        EXPECT_EQ(shown, 2.5);
+        EXPECT_EQ(shown.value(0), QStringLiteral("2.5"));
         EXPECT_EQ(set_to, c.expected);
+        EXPECT_EQ(warnings, c.warnings);
     }
 }
 

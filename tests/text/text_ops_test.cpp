@@ -60,6 +60,11 @@ TEST(FirstChars, CountsCharactersAndNeverSplitsOne) {
         {"\xB0\xA1" "a\xB0\xA2", 2, "\xB0\xA1" "a"},
         {"\xB0\xA1" "a\xB0\xA2", 3, "\xB0\xA1" "a\xB0\xA2"},
         {"a\xB0", 2, "a\xB0"},  // a lead byte at the end is a character
+        // A four-byte form (U+1F600 here) is kept whole or not at all.
+        {"a\x94\x39\xFC\x36" "b", 2, "a"},
+        {"a\x94\x39\xFC\x36" "b", 3, "a\x94\x39\xFC\x36"},
+        {"a\x94\x39\xFC\x36" "b", 4, "a\x94\x39\xFC\x36" "b"},
+        {"\x81\x30", 1, "\x81\x30"},  // a lead and a digit alone: two bytes, one character
         {"", 5, ""},
     };
     for (const auto& c : cases)
