@@ -89,7 +89,9 @@ void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a) 
     if (keeping.resume) {
         const auto done = keeping.resume->companies_done.find(entry.id.str());
         if (done != keeping.resume->companies_done.end()) {
-            apply_contact_result(harvest, done->second.result, entry.row);
+            const DoneCompany& company = done->second;
+            if (company.as_found) accept_contacts(harvest, fields_from_columns(company.result.cells), entry.row);
+            else apply_contact_result(harvest, company.result, entry.row);
             if (done->second.failed) harvest.counters.failed_companies.fetch_add(1);
             harvest.counters.processed.fetch_add(1);
             refresh_status(harvest);
@@ -107,12 +109,19 @@ void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a) 
         failure = fetch_failure(result);
         page = bytes_to_gbk(result.body);
     }
-    const ContactResult result = extract_contacts(harvest, page, entry.row);
+    ContactFields fields = extract_fields(page);
+    page = GbkText();
+    // Recorded as found, before this harvest's rules: a harvest going on from
+    // the record applies its own.
+    const bool record = keeping.recorder && !entry.id.empty();
+    std::array<GbkText, kContactCells> found;
+    if (record) found = fields.columns();
+    accept_contacts(harvest, std::move(fields), entry.row);
     if (!failure.empty()) harvest.counters.failed_companies.fetch_add(1);
     // Recorded only while the phase runs: a fetch a Stop cut short is not a
     // failure of the site, and a resumed harvest fetches it again.
-    if (keeping.recorder && !entry.id.empty() && harvest.state.load() == HarvestState::Running)
-        keeping.recorder->company_done(entry.id, result, GbkText(failure));
+    if (record && harvest.state.load() == HarvestState::Running)
+        keeping.recorder->company_done(entry.id, found, GbkText(failure));
     harvest.counters.processed.fetch_add(1);
     refresh_status(harvest);
     item_timer_check(harvest);

@@ -28,6 +28,7 @@ struct PageTally {
 
 struct ListedCompany {
     GbkText id, name;
+    bool known = false;  // left out: an earlier export (--known) held it
     friend bool operator==(const ListedCompany&, const ListedCompany&) = default;
 };
 
@@ -45,13 +46,16 @@ public:
     // The search's inputs and totals, once read from the site.
     virtual void searched(const GbkText& keyword, const GbkText& region, const GbkText& filter,
                           std::int32_t pages, std::int32_t total) = 0;
-    // Result page `page` was handled: the companies it listed (those that got
-    // a row), what it added to the counters, and why it failed (empty: it did
-    // not).
+    // Result page `page` was handled: the companies it listed with an id
+    // (those left out as known marked so), what it added to the counters,
+    // and why it failed (empty: it did not).
     virtual void page_done(std::int32_t page, const std::vector<ListedCompany>& listed, const PageTally& counts,
                            const GbkText& failure) = 0;
-    // The contact phase handled company `id`.
-    virtual void company_done(const GbkText& id, const ContactResult& result, const GbkText& failure) = 0;
+    // The contact phase handled company `id`: the contact fields as its page
+    // gave them (columns 3-9, before the number rules and required fields),
+    // so that a harvest going on from the record applies its own.
+    virtual void company_done(const GbkText& id, const std::array<GbkText, kContactCells>& found,
+                              const GbkText& failure) = 0;
     // The contact phase ran to its end.
     virtual void finished() = 0;
 };
@@ -65,6 +69,9 @@ struct DonePage {
 struct DoneCompany {
     ContactResult result;
     bool failed = false;
+    // result.cells are the fields as the page gave them, to which this
+    // harvest's rules apply; otherwise (an older record) the cells as written.
+    bool as_found = false;
 };
 
 struct ResumePoint {
