@@ -57,12 +57,11 @@ void resume(const CommandLine& cmd, const std::string& path, OpenedJournal& open
 void start_anew(const CommandLine& cmd, const std::string& path, OpenedJournal& opened, RecordKeepingSetup& setup) {
     const bool keep_old = opened.foreign || (opened.read && (cmd.restart || unfinished(*opened.read)));
     if (keep_old && !cmd.restart) {
-        const std::string what = opened.foreign ? path + " is not a harvest journal"
-                                                : path + " holds an unfinished harvest (" + what_it_holds(*opened.read) + ")";
-        return refuse(setup,
-                      what + "; --resume goes on with it, --restart starts anew and keeps it as " + path +
-                          std::string(kOldSuffix),
-                      kBadUsage);
+        const std::string what =
+            opened.foreign ? path + " is not a harvest journal; --restart"
+                           : path + " holds an unfinished harvest (" + what_it_holds(*opened.read) +
+                                 "); --resume goes on with it, --restart";
+        return refuse(setup, what + " starts anew and keeps it as " + path + std::string(kOldSuffix), kBadUsage);
     }
     if (keep_old) {
         // Let go of it first: Windows renames no file that is open.

@@ -17,6 +17,7 @@
 
 #include "app/headless_run.h"
 #include "demo_harvest.h"
+#include "export/atomic_file.h"
 #include "journal/append_file.h"
 #include "journal/journal_recorder.h"
 #include "text/code_page.h"
@@ -125,13 +126,14 @@ TEST_F(JournalSafety, ASecondRunOnTheSameOutputIsRefused) {
 TEST_F(JournalSafety, AnUnfinishedHarvestIsNotRestartedSilently) {
     const std::string out = scratch_.file("list.csv"), journal = out + ".journal";
     leave_unfinished_journal("list.csv");
-    std::ofstream(utf8_path(out), std::ios::binary) << "partial list\r\n";
+    const std::string partial = utf8_to_gbk("序,ID,公司名,联系人,手机,电话,传真,邮箱,QQ,地址\r\n1,c1,one\r\n").str();
+    std::ofstream(utf8_path(out), std::ios::binary) << partial;
     const std::string unfinished = file_bytes(journal);
 
     EXPECT_EQ(run("list.csv").status, 2);
     EXPECT_EQ(run("list.csv", {"--no-journal"}).status, 2);
     EXPECT_EQ(file_bytes(journal), unfinished);
-    EXPECT_EQ(file_bytes(out), "partial list\r\n");
+    EXPECT_EQ(file_bytes(out), partial);
     EXPECT_EQ(site_->requests_served(), 0);
 
     const HeadlessOutcome restarted = run("list.csv", {"--restart"});
