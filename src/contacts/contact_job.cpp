@@ -90,8 +90,9 @@ void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a) 
         const auto done = keeping.resume->companies_done.find(entry.id.str());
         if (done != keeping.resume->companies_done.end()) {
             const DoneCompany& company = done->second;
-            if (company.as_found) accept_contacts(harvest, fields_from_columns(company.result.cells), entry.row);
-            else apply_contact_result(harvest, company.result, entry.row);
+            ContactResult result = company.result.unpack();
+            if (company.as_found) accept_contacts(harvest, fields_from_columns(std::move(result.cells)), entry.row);
+            else apply_contact_result(harvest, result, entry.row);
             if (done->second.failed) harvest.counters.failed_companies.fetch_add(1);
             harvest.counters.processed.fetch_add(1);
             refresh_status(harvest);

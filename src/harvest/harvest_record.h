@@ -40,6 +40,41 @@ struct ContactResult {
     friend bool operator==(const ContactResult&, const ContactResult&) = default;
 };
 
+// A contact result kept for later (a resume point holds one per company):
+// the seven cells in one string, about a quarter of seven texts' size.
+class PackedResult {
+public:
+    PackedResult() = default;
+    explicit PackedResult(const ContactResult& result);
+    ContactResult unpack() const;
+    friend bool operator==(const PackedResult&, const PackedResult&) = default;
+
+private:
+    std::string bytes_;
+    std::array<std::uint32_t, kContactCells> ends_{};
+    bool valid_ = false;
+};
+
+inline PackedResult::PackedResult(const ContactResult& result) : valid_(result.valid) {
+    for (int i = 0; i < kContactCells; ++i) {
+        bytes_ += result.cells[i].view();
+        ends_[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(bytes_.size());
+    }
+    bytes_.shrink_to_fit();
+}
+
+inline ContactResult PackedResult::unpack() const {
+    ContactResult result;
+    result.valid = valid_;
+    std::uint32_t begin = 0;
+    for (int i = 0; i < kContactCells; ++i) {
+        const std::uint32_t end = ends_[static_cast<std::size_t>(i)];
+        result.cells[i] = GbkText(std::string_view(bytes_).substr(begin, end - begin));
+        begin = end;
+    }
+    return result;
+}
+
 class HarvestRecorder {
 public:
     virtual ~HarvestRecorder() = default;
@@ -67,7 +102,7 @@ struct DonePage {
 };
 
 struct DoneCompany {
-    ContactResult result;
+    PackedResult result;
     bool failed = false;
     // result.cells are the fields as the page gave them, to which this
     // harvest's rules apply; otherwise (an older record) the cells as written.

@@ -130,9 +130,11 @@ void HarvestReplayer::add(const JournalRecord& r) {
         const bool found = r.kind == "found";
         ReplayedContact& contact = replay.contacts[text(f[0])] = ReplayedContact{};
         contact.as_found = found;
-        contact.result.valid = found || f[1] == kValid;
+        ContactResult result;
+        result.valid = found || f[1] == kValid;
         const std::size_t first = found ? 1 : 2;
-        for (int i = 0; i < kContactCells; ++i) contact.result.cells[i] = text(f[first + static_cast<std::size_t>(i)]);
+        for (int i = 0; i < kContactCells; ++i) result.cells[i] = text(f[first + static_cast<std::size_t>(i)]);
+        contact.result = PackedResult(result);
         understood = true;
     } else if (r.kind == "failed" && f.size() == 3) {
         if (f[0] == kPage) {

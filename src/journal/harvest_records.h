@@ -65,7 +65,7 @@ struct ReplayedPage {
 };
 
 struct ReplayedContact {
-    ContactResult result;  // as_found: the cells are the fields as found
+    PackedResult result;   // as_found: the cells are the fields as found
     bool as_found = false;
     std::optional<GbkText> failure;
 };

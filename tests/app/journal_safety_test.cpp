@@ -160,7 +160,12 @@ TEST_F(JournalSafety, OutputNamesTooLongForTheFilesARunMakesAreRefusedFirst) {
         std::size_t length;
         int status;
     };
-    for (const Case& c : {Case{234, 0}, Case{235, 2}, Case{244, 2}, Case{248, 2}, Case{251, 2}}) {
+    std::vector<Case> cases = {{235, 2}, {244, 2}, {248, 2}, {251, 2}};
+#ifndef _WIN32
+    // (On Windows the whole path of a name this long passes MAX_PATH.)
+    cases.push_back({234, 0});
+#endif
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         const std::string name = std::string(c.length - 4, 'n') + ".csv";
         const std::int64_t served = site_->requests_served();

@@ -145,7 +145,7 @@ TEST_F(JournalFile, RecordedHarvestReadsBackAsItsResumePoint) {
     EXPECT_EQ(resume->pages_done.at(1).listed.size(), 2u);
     EXPECT_EQ(resume->pages_done.at(1).tally, (PageTally{20, 0, 2, 1, 0}));
     EXPECT_TRUE(resume->pages_done.at(2).failed);
-    EXPECT_EQ(resume->companies_done.at("a").result.cells, found);
+    EXPECT_EQ(resume->companies_done.at("a").result.unpack().cells, found);
     EXPECT_TRUE(resume->companies_done.at("a").as_found);
     EXPECT_TRUE(resume->companies_done.at("b").failed);
 
