@@ -70,8 +70,19 @@ void say_busy(Window& window, const GbkText& caption) {
 
 }  // namespace
 
+void HarvestJournals::let_go() {
+    std::shared_ptr<JournalRecorder> journal;
+    {
+        std::lock_guard lock(mutex_);
+        journal = std::move(journal_);
+    }
+    if (journal) journal->close();
+}
+
 bool HarvestJournals::before_search() {
     if (folder_.empty() || harvest_.state.load() != HarvestState::Idle) return true;
+    // The last harvest's journal (its lock) goes first: it may be this one.
+    let_go();
     static const GbkText question = gbk("上次采集未完成，是否继续？");
     static const GbkText caption = gbk("继续采集");
     std::error_code ignored;
@@ -97,6 +108,7 @@ bool HarvestJournals::before_search() {
 bool HarvestJournals::retry_failed() {
     if (folder_.empty() || harvest_.state.load() != HarvestState::Idle) return false;
     static const GbkText caption = gbk("重新采集失败项");
+    let_go();
     OpenedJournal opened = open_journal(find_journal().path, false);
     if (opened.status.problem == JournalFileProblem::Busy) {
         say_busy(harvest_.window, caption);

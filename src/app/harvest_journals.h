@@ -61,6 +61,8 @@ private:
     // The journal of the search texts typed: under their name, unless a
     // journal of another search holds it (journal_for_namesake).
     Found find_journal() const;
+    // Closes the journal of the last harvest, which lets go of its lock.
+    void let_go();
 
     Harvest& harvest_;
     const std::string folder_;
