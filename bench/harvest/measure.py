@@ -25,6 +25,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -415,6 +416,56 @@ def parsing(fig, build, ratios):
         ratios.append(("byte_scan_over_%s" % name, scan / speed, "x", "<=", 3.0))
 
 
+def _record(kind, fields):
+    payload = kind.encode() + b"".join(b" %d:%s" % (len(f), f) for f in fields)
+    return b"%d %08x %s\n" % (len(payload), zlib.crc32(payload), payload)
+
+
+def write_journal(path, companies):
+    """A finished journal of `companies` companies, as a harvest of them
+    writes it: pages of 20 listed companies, then each one's contact fields."""
+    pages = (companies + PER_PAGE - 1) // PER_PAGE
+    gbk = lambda text: text.encode("gbk")
+    with open(path, "wb") as f:
+        f.write(b"lanyi-journal 1\n")
+        f.write(_record("search", [gbk(KEYWORD), gbk(REGION), b"", b"%d" % pages, b"%d" % companies]))
+        for page in range(1, pages + 1):
+            first = (page - 1) * PER_PAGE
+            count = min(PER_PAGE, companies - first)
+            batch = [_record("row", [b"%d" % page, b"c%07d" % i, gbk("广州市第%d电子有限公司" % i)])
+                     for i in range(first, first + count)]
+            batch.append(_record("page", [b"%d" % page, b"%d" % count, b"0", b"%d" % count, b"0", b"0"]))
+            f.write(b"".join(batch))
+        for i in range(companies):
+            f.write(_record("found", [b"c%07d" % i, gbk("张先生"), b"1380000%04d" % (i % 10000),
+                                      b"020-8765%04d" % (i % 10000), b"020-8765%04d" % (i % 10000),
+                                      b"sales%d@example.com" % i, b"%d" % (10000 + i),
+                                      gbk("广东省广州市天河区某路%d号" % i)]))
+        f.write(_record("finished", []))
+
+
+def resume_memory(fig, program, work, companies):
+    """Peak RSS of exporting a finished journal of `companies` companies
+    again (--resume), to CSV and to xlsx: no page is fetched."""
+    journal_bytes = None
+    for fmt, target in (("csv", 600.0), ("xlsx", 800.0)):
+        out = work / ("resumed.%s" % fmt)
+        journal = Path(str(out) + ".journal")
+        if journal_bytes is None:
+            write_journal(journal, companies)
+            journal_bytes = journal.stat().st_size
+            fig.note("resume: a journal of %d companies, %.0f MB" % (companies, journal_bytes / 1e6))
+        else:
+            os.replace(work / "resumed.csv.journal", journal)
+        m = run_measured([program, "--headless", "--resume", "--proxy", "127.0.0.1:9", "--out", str(out)])
+        if m.status != 0:
+            raise RuntimeError("resume failed (%d): %s" % (m.status, m.output[-2000:]))
+        fig.add("resume.%d.%s.peak_rss" % (companies, fmt), m.rss_kb / 1024.0, "MB", "<", target, 1)
+        fig.show("resume.%d.%s.time" % (companies, fmt), m.wall, "s")
+        out.unlink()
+    journal.unlink()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, type=Path)
@@ -446,6 +497,7 @@ def main():
         known_memory(fig, program, work)
         flood_memory(fig, program, work)
         gui_stall(fig, args.build, program, scale_companies, args.limit)
+        resume_memory(fig, program, work, 100000 if args.quick else 1000000)
     compaction(fig, args.build)
     parsing(fig, args.build, ratios)
 

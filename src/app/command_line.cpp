@@ -57,7 +57,7 @@ const char* usage_text() {
            "  lanyi-harvester [--demo] [--proxy HOST:PORT] [--search-host HOST]\n"
            "                  [--shop-suffix SUFFIX] [--threads N] [--timeout S]\n"
            "      open the window\n"
-           "  lanyi-harvester --headless --keyword K --region R [--filter F]\n"
+           "  lanyi-harvester --headless --keyword K --region R [--filter F] [--restart]\n"
            "                  [--threads N] [--timeout S] [--require LIST]\n"
            "                  [--no-swap] [--no-strong-mobile] [--proxy HOST:PORT]\n"
            "                  [--search-host HOST] [--shop-suffix SUFFIX] [--demo]\n"
@@ -97,6 +97,9 @@ const char* usage_text() {
            "                  export a finished one again; keyword, region and filter\n"
            "                  come from the journal\n"
            "  --retry-failed  the same, fetching again the pages that failed\n"
+           "  --restart       start anew although FILE.journal holds an unfinished harvest\n"
+           "                  (without it such a run is refused); the old journal is kept\n"
+           "                  as FILE.journal.old\n"
            "  --no-journal    keep no journal beside FILE (nothing to resume later)\n"
            "  --proxy H:P     send every fetch through this HTTP proxy\n"
            "  --search-host H, --shop-suffix .S   where the directory site lives\n"
@@ -104,7 +107,9 @@ const char* usage_text() {
            "exit status:\n"
            "  0  done\n"
            "  1  the search found no results (--headless), or the demo site cannot listen\n"
-           "  2  bad usage\n"
+           "  2  bad usage, or FILE.journal cannot be used: another harvest is writing\n"
+           "     it, it holds an unfinished harvest (--resume or --restart), or it is no\n"
+           "     file of its own (a link, pipe, device, folder or read-only file)\n"
            "  3  the file cannot be written (--headless), or the window cannot be opened\n"
            "  4  the site cannot be reached (--headless): the search got no answer\n"
            "  5  interrupted by SIGINT, SIGTERM or SIGHUP (--headless): the journal keeps\n"
@@ -159,6 +164,8 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
             cmd.resume = true;
         } else if (a == "--retry-failed") {
             cmd.retry_failed = true;
+        } else if (a == "--restart") {
+            cmd.restart = true;
         } else if (a == "--no-journal") {
             cmd.journal = false;
         } else if (a == "--demo-site") {
@@ -218,6 +225,8 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
     if (cmd.mode == RunMode::Headless) {
         const bool from_journal = cmd.resume || cmd.retry_failed;
         if (from_journal && !cmd.journal) return fail("--no-journal leaves nothing to resume");
+        if (from_journal && cmd.restart)
+            return fail(std::string(cmd.resume ? "--resume" : "--retry-failed") + " goes on; --restart starts anew");
         if (!have_keyword && !from_journal) return fail("--headless needs --keyword");
         if (!have_region && !from_journal) return fail("--headless needs --region");
         if (cmd.out.empty()) return fail("--headless needs --out FILE");
@@ -238,6 +247,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
                                     : have_format           ? "--format"
                                     : cmd.resume            ? "--resume"
                                     : cmd.retry_failed      ? "--retry-failed"
+                                    : cmd.restart           ? "--restart"
                                     : !cmd.journal          ? "--no-journal"
                                                             : nullptr;
         if (headless_only) return fail(std::string(headless_only) + " needs --headless");

@@ -55,6 +55,7 @@ struct CommandLine {
     bool resume = false;             // go on with the journal beside `out`
     bool retry_failed = false;       // likewise, fetching again what failed
     bool journal = true;             // keep FILE.csv.journal (--no-journal: none)
+    bool restart = false;            // start anew over an unfinished journal, kept as FILE.journal.old
 };
 
 struct ParseResult {

@@ -1,5 +1,6 @@
 #include "app/harvest_journals.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "export/atomic_file.h"
@@ -44,6 +45,14 @@ HarvestJournals::Found HarvestJournals::find_journal() const {
 }
 
 void HarvestJournals::keep(std::shared_ptr<JournalRecorder> journal, std::shared_ptr<const ResumePoint> resume) {
+    if (journal) {
+        // Said once, in the window and on stderr; the harvest goes on.
+        journal->set_warning([&window = harvest_.window](const std::string& message) {
+            std::fprintf(stderr, "lanyi-harvester: %s\n", message.c_str());
+            static const GbkText caption = gbk("采集记录");
+            window.show_message(utf8_to_gbk(message), caption);
+        });
+    }
     {
         std::lock_guard lock(mutex_);
         journal_ = journal;
@@ -51,36 +60,68 @@ void HarvestJournals::keep(std::shared_ptr<JournalRecorder> journal, std::shared
     harvest_.set_record_keeping({std::move(journal), std::move(resume), known_ids_});
 }
 
-void HarvestJournals::before_search() {
-    if (folder_.empty() || harvest_.state.load() != HarvestState::Idle) return;
+namespace {
+
+// Another window (or run) harvests this search: it is not started twice.
+void say_busy(Window& window, const GbkText& caption) {
+    static const GbkText busy = gbk("另一个采集正在写入这个搜索的采集记录");
+    window.show_message(busy, caption);
+}
+
+}  // namespace
+
+void HarvestJournals::let_go() {
+    std::shared_ptr<JournalRecorder> journal;
+    {
+        std::lock_guard lock(mutex_);
+        journal = std::move(journal_);
+    }
+    if (journal) journal->close();
+}
+
+bool HarvestJournals::before_search() {
+    if (folder_.empty() || harvest_.state.load() != HarvestState::Idle) return true;
+    // The last harvest's journal (its lock) goes first: it may be this one.
+    let_go();
     static const GbkText question = gbk("上次采集未完成，是否继续？");
     static const GbkText caption = gbk("继续采集");
-    const auto [path, read] = find_journal();
-    if (read && !read->replay.finished) {
-        std::optional<ResumePoint> point = resume_point(read->replay, false);
-        if (point && same_search(*point, typed_inputs(harvest_.settings)) &&
-            harvest_.window.ask_yes_no(question, caption)) {
-            keep(continue_journal(path, *read), std::make_shared<const ResumePoint>(std::move(*point)));
-            return;
-        }
-    }
     std::error_code ignored;
     std::filesystem::create_directories(utf8_path(folder_), ignored);
-    keep(create_journal(path), nullptr);
+    OpenedJournal opened = open_journal(find_journal().path, true);
+    if (opened.status.problem == JournalFileProblem::Busy) {
+        say_busy(harvest_.window, caption);
+        return false;
+    }
+    if (opened.read && !opened.read->replay.finished) {
+        std::optional<ResumePoint> point = resume_point(opened.read->replay, false);
+        if (point && same_search(*point, typed_inputs(harvest_.settings)) &&
+            harvest_.window.ask_yes_no(question, caption)) {
+            keep(continue_journal(std::move(opened.file), *opened.read),
+                 std::make_shared<const ResumePoint>(std::move(*point)));
+            return true;
+        }
+    }
+    keep(opened.file ? create_journal(std::move(opened.file)) : nullptr, nullptr);
+    return true;
 }
 
 bool HarvestJournals::retry_failed() {
     if (folder_.empty() || harvest_.state.load() != HarvestState::Idle) return false;
-    const auto [path, read] = find_journal();
-    std::optional<ResumePoint> point = read ? resume_point(read->replay, true) : std::nullopt;
+    static const GbkText caption = gbk("重新采集失败项");
+    let_go();
+    OpenedJournal opened = open_journal(find_journal().path, false);
+    if (opened.status.problem == JournalFileProblem::Busy) {
+        say_busy(harvest_.window, caption);
+        return false;
+    }
+    std::optional<ResumePoint> point = opened.read ? resume_point(opened.read->replay, true) : std::nullopt;
     if (!point || !same_search(*point, typed_inputs(harvest_.settings))) {
         static const GbkText nothing = gbk("没有这个搜索的采集记录");
-        static const GbkText caption = gbk("重新采集失败项");
         harvest_.window.show_message(nothing, caption);
         return false;
     }
     if (!may_discard_list(harvest_)) return false;
-    keep(continue_journal(path, *read), std::make_shared<const ResumePoint>(std::move(*point)));
+    keep(continue_journal(std::move(opened.file), *opened.read), std::make_shared<const ResumePoint>(std::move(*point)));
     start_company_search(harvest_);
     return true;
 }

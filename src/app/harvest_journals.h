@@ -38,14 +38,16 @@ public:
     // The harvest about to start keeps `journal` (null: none) and goes on from
     // `resume` (null: from the start).
     void keep(std::shared_ptr<JournalRecorder> journal, std::shared_ptr<const ResumePoint> resume);
-    // Picks the journal for the search about to start; nothing while a
-    // harvest runs (the start does nothing then either).
-    void before_search();
+    // Picks the journal for the search about to start, and locks it; nothing
+    // while a harvest runs (the start does nothing then either). False when
+    // another harvest (a second window) writes that journal: the message
+    // says so and the search does not start.
+    bool before_search();
     // Starts a search that goes on from the journal of the search texts,
     // fetching again the pages and companies that failed; false (and nothing
     // started) while a harvest runs, when the user keeps an unexported list,
-    // or when there is no such journal (the message "没有这个搜索的采集记录"
-    // says so).
+    // when another harvest writes that journal, or when there is no such
+    // journal (the message "没有这个搜索的采集记录" says so).
     bool retry_failed();
     void phase_ended(const PhaseOutcome& outcome);
     // Writes out and closes the journal; the harvest's threads must be done.
@@ -59,6 +61,8 @@ private:
     // The journal of the search texts typed: under their name, unless a
     // journal of another search holds it (journal_for_namesake).
     Found find_journal() const;
+    // Closes the journal of the last harvest, which lets go of its lock.
+    void let_go();
 
     Harvest& harvest_;
     const std::string folder_;

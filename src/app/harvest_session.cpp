@@ -41,8 +41,7 @@ HarvestSession::HarvestSession(const CommandLine& cmd, Window& display)
 PhaseActions HarvestSession::actions() {
     PhaseActions actions = make_phase_actions(harvest_);
     actions.start_companies = [this] {
-        journals_.before_search();
-        start_company_search(harvest_);
+        if (journals_.before_search()) start_company_search(harvest_);
     };
     return actions;
 }

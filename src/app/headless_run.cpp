@@ -92,9 +92,15 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     // Before any thread starts, so that every thread leaves them pending.
     InterruptSignals signals;
     // Not after an hour of fetching: the file is written at the very end.
-    if (const OutputStatus output = check_output_path(cmd.out).status; !output.ok()) {
+    const OutputTarget target = check_output_path(cmd.out);
+    if (!target.status.ok()) {
         std::fprintf(stderr, "lanyi-harvester: --out %s: %s\n", cmd.out.c_str(),
-                     output_problem_message(output).c_str());
+                     output_problem_message(target.status).c_str());
+        return 2;
+    }
+    if (const std::string name = name_too_long(cmd, target.path); !name.empty()) {
+        std::fprintf(stderr, "lanyi-harvester: --out %s: the name is too long: the run also writes %s\n",
+                     cmd.out.c_str(), name.c_str());
         return 2;
     }
     for (const std::string& known : cmd.known) {

@@ -1,5 +1,8 @@
 #include "app/record_keeping_setup.h"
 
+#include <filesystem>
+
+#include "export/atomic_file.h"
 #include "journal/journal_place.h"
 #include "text/code_page.h"
 
@@ -7,11 +10,76 @@ namespace lanyi {
 
 namespace {
 
+constexpr int kBadUsage = 2;
 constexpr int kNothingToResume = 6;
+constexpr std::string_view kOldSuffix = ".old";
 
 // A text the user gave that differs from the journal's.
 bool differs(const std::string& given, const GbkText& recorded) {
     return !given.empty() && utf8_to_gbk(given) != recorded;
+}
+
+// A harvest a fresh run would throw away: one that found companies and did
+// not run to its end.
+bool unfinished(const JournalRead& read) {
+    return read.replay.search && read.replay.search->total > 0 && !read.replay.finished;
+}
+
+std::string what_it_holds(const JournalRead& read) {
+    const JournalSearch& s = *read.replay.search;
+    return gbk_to_utf8(s.keyword) + ", " + gbk_to_utf8(s.region) + ": " + std::to_string(read.replay.pages.size()) +
+           " of " + std::to_string(s.pages) + " pages, " + std::to_string(read.replay.contacts.size()) +
+           " companies done";
+}
+
+void refuse(RecordKeepingSetup& setup, std::string error, int status) {
+    setup.error = std::move(error);
+    setup.exit_status = status;
+    setup.journal.reset();
+    setup.lock.reset();
+}
+
+void resume(const CommandLine& cmd, const std::string& path, OpenedJournal& opened, RecordKeepingSetup& setup) {
+    std::optional<ResumePoint> point =
+        opened.read ? resume_point(std::move(opened.read->replay), cmd.retry_failed) : std::nullopt;
+    if (!point) return refuse(setup, "nothing to resume: no harvest journal at " + path, kNothingToResume);
+    if (differs(cmd.keyword, point->keyword) || differs(cmd.region, point->region) ||
+        differs(cmd.filter, point->filter))
+        return refuse(setup,
+                      "the journal at " + path + " is for another search (" + gbk_to_utf8(point->keyword) + ", " +
+                          gbk_to_utf8(point->region) + ")",
+                      kNothingToResume);
+    setup.inputs = {point->keyword, point->filter, point->region};
+    setup.journal = continue_journal(std::move(opened.file), *opened.read);
+    setup.resume = std::make_shared<const ResumePoint>(std::move(*point));
+}
+
+void start_anew(const CommandLine& cmd, const std::string& path, OpenedJournal& opened, RecordKeepingSetup& setup) {
+    const bool keep_old = opened.foreign || (opened.read && (cmd.restart || unfinished(*opened.read)));
+    if (keep_old && !cmd.restart) {
+        const std::string what =
+            opened.foreign ? path + " is not a harvest journal; --restart"
+                           : path + " holds an unfinished harvest (" + what_it_holds(*opened.read) +
+                                 "); --resume goes on with it, --restart";
+        return refuse(setup, what + " starts anew and keeps it as " + path + std::string(kOldSuffix), kBadUsage);
+    }
+    if (keep_old) {
+        // Let go of it first: Windows renames no file that is open.
+        opened.file.reset();
+        std::error_code error;
+        std::filesystem::rename(utf8_path(path), utf8_path(path + std::string(kOldSuffix)), error);
+        if (error)
+            return refuse(setup, "cannot keep the old journal as " + path + std::string(kOldSuffix) + ": " +
+                                     error.message(), kBadUsage);
+        opened = open_journal(path, cmd.journal);
+        if (!opened.status.ok() && opened.status.problem != JournalFileProblem::Missing)
+            return refuse(setup, journal_problem_message(opened.status, path), kBadUsage);
+    }
+    if (cmd.journal) {
+        setup.journal = opened.file ? create_journal(std::move(opened.file)) : nullptr;
+    } else {
+        setup.lock = std::move(opened.file);
+    }
 }
 
 }  // namespace
@@ -20,30 +88,38 @@ RecordKeepingSetup set_up_record_keeping(const CommandLine& cmd) {
     RecordKeepingSetup setup;
     setup.inputs = {utf8_to_gbk(cmd.keyword), utf8_to_gbk(cmd.filter), utf8_to_gbk(cmd.region)};
     const std::string path = journal_beside(cmd.out);
-    if (cmd.resume || cmd.retry_failed) {
-        const std::optional<JournalRead> read = read_journal(path);
-        std::optional<ResumePoint> point = read ? resume_point(read->replay, cmd.retry_failed) : std::nullopt;
-        if (!point) {
-            setup.error = "nothing to resume: no harvest journal at " + path;
-            setup.exit_status = kNothingToResume;
+    const bool from_journal = cmd.resume || cmd.retry_failed;
+    OpenedJournal opened = open_journal(path, cmd.journal && !from_journal);
+    switch (opened.status.problem) {
+        case JournalFileProblem::None: break;
+        case JournalFileProblem::Missing:
+            if (from_journal) {
+                refuse(setup, "nothing to resume: no harvest journal at " + path, kNothingToResume);
+                return setup;
+            }
+            break;
+        case JournalFileProblem::Failed:
+            if (!from_journal) break;
+            [[fallthrough]];
+        default:
+            // Not a file of its own, or another harvest's: never written through.
+            refuse(setup, journal_problem_message(opened.status, path), kBadUsage);
             return setup;
-        }
-        if (differs(cmd.keyword, point->keyword) || differs(cmd.region, point->region) ||
-            differs(cmd.filter, point->filter)) {
-            setup.error = "the journal at " + path + " is for another search (" + gbk_to_utf8(point->keyword) +
-                          ", " + gbk_to_utf8(point->region) + ")";
-            setup.exit_status = kNothingToResume;
-            return setup;
-        }
-        setup.inputs = {point->keyword, point->filter, point->region};
-        setup.journal = continue_journal(path, *read);
-        setup.resume = std::make_shared<const ResumePoint>(std::move(*point));
-    } else if (cmd.journal) {
-        setup.journal = create_journal(path);
     }
-    if ((cmd.journal || cmd.resume || cmd.retry_failed) && !setup.journal)
+    if (from_journal) resume(cmd, path, opened, setup);
+    else start_anew(cmd, path, opened, setup);
+    if (setup.exit_status != 0) return setup;
+    if ((cmd.journal || from_journal) && !setup.journal)
         setup.warning = "cannot keep a journal at " + path + "; this harvest cannot be resumed";
     return setup;
+}
+
+std::string name_too_long(const CommandLine& cmd, const std::string& target) {
+    const std::string temporary = temporary_name_beside(target);
+    if (!file_name_fits(temporary)) return temporary;
+    const std::string old_journal = journal_beside(cmd.out) + std::string(kOldSuffix);
+    if ((cmd.journal || cmd.resume || cmd.retry_failed) && !file_name_fits(old_journal)) return old_journal;
+    return {};
 }
 
 }  // namespace lanyi

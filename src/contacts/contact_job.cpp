@@ -91,11 +91,6 @@ void mark_failed(Harvest& harvest, RowKey row, const std::string& failure) {
     harvest.counters.failed_companies.fetch_add(1);
 }
 
-bool any_field(const GbkText& page) {
-    const auto columns = extract_fields(page).columns();
-    return std::any_of(columns.begin(), columns.end(), [](const GbkText& c) { return !c.empty(); });
-}
-
 }  // namespace
 
 void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a, const PhaseStamp& stamp) {
@@ -110,10 +105,13 @@ void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a, 
     if (keeping.resume) {
         const auto done = keeping.resume->companies_done.find(entry.id.str());
         if (done != keeping.resume->companies_done.end()) {
-            if (done->second.failed) {
-                mark_failed(harvest, entry.row, done->second.failure);
+            const DoneCompany& company = done->second;
+            if (company.failed) {
+                mark_failed(harvest, entry.row, company.failure);
             } else {
-                apply_contact_result(harvest, done->second.result, entry.row);
+                ContactResult result = company.result.unpack();
+                if (company.as_found) accept_contacts(harvest, fields_from_columns(std::move(result.cells)), entry.row);
+                else apply_contact_result(harvest, result, entry.row);
                 list.set_fetch(entry.row, RowFetch::Fetched);
             }
             harvest.counters.processed.fetch_add(1);
@@ -141,20 +139,24 @@ void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a, 
         if (!failure.empty() && harvest.state.load() != HarvestState::Running) return;
         tripped = harvest.breaker.note(result, sent, harvest.clock.tick_ms());
     }
+    ContactFields fields = extract_fields(page);
+    page = GbkText();
+    std::array<GbkText, kContactCells> found = fields.columns();
     // An error page that still carries contact fields is kept like any page.
-    const bool failed = !failure.empty() && (page.empty() || !any_field(page));
-    ContactResult result;
+    const bool failed = !failure.empty() &&
+                        std::all_of(found.begin(), found.end(), [](const GbkText& c) { return c.empty(); });
     if (failed) {
         mark_failed(harvest, entry.row, failure);
     } else {
-        result = extract_contacts(harvest, page, entry.row);
+        accept_contacts(harvest, std::move(fields), entry.row);
         list.set_fetch(entry.row, RowFetch::Fetched);
         failure.clear();
     }
-    // Recorded only while the phase runs: a resumed harvest fetches again
-    // what a Stop left.
+    // Recorded as found, before this harvest's rules (a harvest going on from
+    // the record applies its own), and only while the phase runs: a resumed
+    // harvest fetches again what a Stop left.
     if (keeping.recorder && !entry.id.empty() && harvest.state.load() == HarvestState::Running)
-        keeping.recorder->company_done(entry.id, result, GbkText(failure));
+        keeping.recorder->company_done(entry.id, found, GbkText(failure));
     harvest.counters.processed.fetch_add(1);
     refresh_status(harvest);
     if (tripped) stop_for_site_down(harvest, Phase::Contacts);

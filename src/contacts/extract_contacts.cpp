@@ -105,8 +105,16 @@ bool clear_row(ResultList& list, RowKey row) {
 }
 
 ContactResult extract_contacts(Harvest& harvest, const GbkText& page, RowKey row) {
+    return accept_contacts(harvest, extract_fields(page), row);
+}
+
+ContactFields fields_from_columns(std::array<GbkText, 7> c) {
+    return {std::move(c[0]), std::move(c[1]), std::move(c[2]), std::move(c[3]),
+            std::move(c[4]), std::move(c[5]), std::move(c[6])};
+}
+
+ContactResult accept_contacts(Harvest& harvest, ContactFields f, RowKey row) {
     const HarvestSettings& settings = harvest.settings;
-    ContactFields f = extract_fields(page);
     const bool swap = settings.swap_numbers.load();
     const bool strong = settings.strong_mobile.load();
     apply_number_rules(f, swap, strong);

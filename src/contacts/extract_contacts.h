@@ -53,6 +53,11 @@ bool clear_row(ResultList& list, RowKey row);
 // Fills columns 3-9 of the row (CR LF pairs removed) and counts it valid, or
 // clears it and counts it filtered; returns which, with the cells written.
 ContactResult extract_contacts(Harvest& harvest, const GbkText& page, RowKey row);
+// The same from fields already cut out of a page (extract_fields): the
+// number rules and the required fields of the harvest's settings decide.
+ContactResult accept_contacts(Harvest& harvest, ContactFields fields, RowKey row);
+// Fields in column order (ContactFields::columns) back as fields.
+ContactFields fields_from_columns(std::array<GbkText, 7> columns);
 
 // Writes a result as extract_contacts does, counting it the same way.
 void apply_contact_result(Harvest& harvest, const ContactResult& result, RowKey row);

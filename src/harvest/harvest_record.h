@@ -28,6 +28,7 @@ struct PageTally {
 
 struct ListedCompany {
     GbkText id, name;
+    bool known = false;  // left out: an earlier export (--known) held it
     friend bool operator==(const ListedCompany&, const ListedCompany&) = default;
 };
 
@@ -39,19 +40,57 @@ struct ContactResult {
     friend bool operator==(const ContactResult&, const ContactResult&) = default;
 };
 
+// A contact result kept for later (a resume point holds one per company):
+// the seven cells in one string, about a quarter of seven texts' size.
+class PackedResult {
+public:
+    PackedResult() = default;
+    explicit PackedResult(const ContactResult& result);
+    ContactResult unpack() const;
+    friend bool operator==(const PackedResult&, const PackedResult&) = default;
+
+private:
+    std::string bytes_;
+    std::array<std::uint32_t, kContactCells> ends_{};
+    bool valid_ = false;
+};
+
+inline PackedResult::PackedResult(const ContactResult& result) : valid_(result.valid) {
+    for (int i = 0; i < kContactCells; ++i) {
+        bytes_ += result.cells[i].view();
+        ends_[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(bytes_.size());
+    }
+    bytes_.shrink_to_fit();
+}
+
+inline ContactResult PackedResult::unpack() const {
+    ContactResult result;
+    result.valid = valid_;
+    std::uint32_t begin = 0;
+    for (int i = 0; i < kContactCells; ++i) {
+        const std::uint32_t end = ends_[static_cast<std::size_t>(i)];
+        result.cells[i] = GbkText(std::string_view(bytes_).substr(begin, end - begin));
+        begin = end;
+    }
+    return result;
+}
+
 class HarvestRecorder {
 public:
     virtual ~HarvestRecorder() = default;
     // The search's inputs and totals, once read from the site.
     virtual void searched(const GbkText& keyword, const GbkText& region, const GbkText& filter,
                           std::int32_t pages, std::int32_t total) = 0;
-    // Result page `page` was handled: the companies it listed (those that got
-    // a row), what it added to the counters, and why it failed (empty: it did
-    // not).
+    // Result page `page` was handled: the companies it listed with an id
+    // (those left out as known marked so), what it added to the counters,
+    // and why it failed (empty: it did not).
     virtual void page_done(std::int32_t page, const std::vector<ListedCompany>& listed, const PageTally& counts,
                            const GbkText& failure) = 0;
-    // The contact phase handled company `id`.
-    virtual void company_done(const GbkText& id, const ContactResult& result, const GbkText& failure) = 0;
+    // The contact phase handled company `id`: the contact fields as its page
+    // gave them (columns 3-9, before the number rules and required fields),
+    // so that a harvest going on from the record applies its own.
+    virtual void company_done(const GbkText& id, const std::array<GbkText, kContactCells>& found,
+                              const GbkText& failure) = 0;
     // The contact phase ran to its end.
     virtual void finished() = 0;
 };
@@ -63,9 +102,12 @@ struct DonePage {
 };
 
 struct DoneCompany {
-    ContactResult result;
+    PackedResult result;
     bool failed = false;
     std::string failure;  // why, when failed
+    // result.cells are the fields as the page gave them, to which this
+    // harvest's rules apply; otherwise (an older record) the cells as written.
+    bool as_found = false;
 };
 
 struct ResumePoint {

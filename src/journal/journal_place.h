@@ -10,6 +10,10 @@ namespace lanyi {
 // FILE.csv -> FILE.csv.journal
 std::string journal_beside(const std::string& output_path);
 
+// Whether the last part of `path` (UTF-8) fits the file system's longest
+// name: 255 bytes on Linux, 255 UTF-16 units on Windows.
+bool file_name_fits(const std::string& path);
+
 // $XDG_DATA_HOME/lanyi-harvester/journals, or the same under
 // $HOME/.local/share when XDG_DATA_HOME is unset or relative; on Windows
 // %LOCALAPPDATA%/lanyi-harvester/journals (UTF-8), or none when unset.

@@ -1,5 +1,8 @@
 #include "journal/journal_recorder.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "journal/append_file.h"
 
 namespace lanyi {
@@ -49,10 +52,27 @@ void JournalRecorder::page_done(std::int32_t page, const std::vector<ListedCompa
     writer_->append_encoded(batch);
 }
 
-void JournalRecorder::company_done(const GbkText& id, const ContactResult& result, const GbkText& failure) {
+void JournalRecorder::set_warning(std::function<void(const std::string&)> warning) {
+    warning_ = std::move(warning);
+    writer_->set_on_failure([this] {
+        warn("the journal could not be written (" + std::string(std::strerror(errno)) +
+             "); this harvest goes on, but from here on it cannot be resumed");
+    });
+}
+
+void JournalRecorder::warn(const std::string& message) {
+    if (!warned_.exchange(true) && warning_) warning_(message);
+}
+
+void JournalRecorder::company_done(const GbkText& id, const std::array<GbkText, kContactCells>& found,
+                                   const GbkText& failure) {
     Batch buffer(*this);
     std::string& batch = buffer.text;
-    encode_contact(id, result, batch);
+    if (!encode_found(id, found, batch)) {
+        warn("a company's contact page (" + id.str() + ") holds more than the journal keeps of one company (" +
+             std::to_string(kMaxRecordPayload >> 20) + " MiB); a resumed harvest fetches it again");
+        return;
+    }
     if (!failure.empty()) encode_company_failed(id, failure, batch);
     writer_->append_encoded(batch);
 }
@@ -66,12 +86,66 @@ void JournalRecorder::finished() {
     writer_->flush();
 }
 
+namespace {
+
+// Reads a journal's bytes as they come, keeping only what they say.
+class JournalReading {
+public:
+    JournalReading() : reader_([this](JournalRecord&& record) { replayer_.add(record); }) {}
+    bool piece(std::string_view bytes) { return reader_.feed(bytes); }
+    std::optional<JournalRead> finish(bool* foreign = nullptr) {
+        const JournalContents contents = reader_.finish();
+        if (foreign) *foreign = !contents.has_magic && contents.damaged_tail;
+        if (!contents.has_magic) return std::nullopt;
+        return JournalRead{replayer_.take(), contents.good_bytes, contents.damaged_tail};
+    }
+
+private:
+    HarvestReplayer replayer_;
+    RecordReader reader_;
+};
+
+}  // namespace
+
 std::optional<JournalRead> read_journal(const std::string& path) {
-    std::string bytes;
-    if (!read_whole_file(path, bytes)) return std::nullopt;
-    JournalContents contents = read_records(bytes);
-    if (!contents.has_magic) return std::nullopt;
-    return JournalRead{replay_records(contents.records), contents.good_bytes, contents.damaged_tail};
+    JournalReading reading;
+    if (!read_file_pieces(path, [&reading](std::string_view piece) { return reading.piece(piece); }).ok())
+        return std::nullopt;
+    return reading.finish();
+}
+
+OpenedJournal open_journal(const std::string& path, bool create) {
+    OpenedJournal opened;
+    opened.file = std::make_unique<AppendFile>();
+    opened.status = opened.file->open_locked(path, create);
+    if (!opened.status.ok()) {
+        opened.file.reset();
+        return opened;
+    }
+    JournalReading reading;
+    if (!opened.file->read_pieces([&reading](std::string_view piece) { return reading.piece(piece); })) {
+        opened.status = {JournalFileProblem::Failed, errno};
+        opened.file.reset();
+        return opened;
+    }
+    opened.read = reading.finish(&opened.foreign);
+    return opened;
+}
+
+std::string journal_problem_message(const JournalFileStatus& status, const std::string& path) {
+    switch (status.problem) {
+        case JournalFileProblem::None: return {};
+        case JournalFileProblem::Missing: return "no harvest journal at " + path;
+        case JournalFileProblem::Busy: return "another harvest is writing " + path;
+        case JournalFileProblem::Folder: return path + " is a folder, not a journal";
+        case JournalFileProblem::Link:
+            return path + " is a link (symbolic, or another name of a file); a journal is only written to a file "
+                          "of its own";
+        case JournalFileProblem::NotRegular: return path + " is a pipe, device or socket, not a journal";
+        case JournalFileProblem::ReadOnly: return path + " is read-only; the journal is not written through that";
+        case JournalFileProblem::Failed: break;
+    }
+    return "cannot open the journal " + path + ": " + std::strerror(status.error);
 }
 
 std::unique_ptr<JournalRecorder> create_journal(const std::string& path) {
@@ -81,6 +155,16 @@ std::unique_ptr<JournalRecorder> create_journal(const std::string& path) {
 
 std::unique_ptr<JournalRecorder> continue_journal(const std::string& path, const JournalRead& read) {
     auto writer = JournalWriter::reopen(path, read.good_bytes);
+    return writer ? std::make_unique<JournalRecorder>(std::move(writer)) : nullptr;
+}
+
+std::unique_ptr<JournalRecorder> create_journal(std::unique_ptr<AppendFile> file) {
+    auto writer = JournalWriter::create(std::move(file));
+    return writer ? std::make_unique<JournalRecorder>(std::move(writer)) : nullptr;
+}
+
+std::unique_ptr<JournalRecorder> continue_journal(std::unique_ptr<AppendFile> file, const JournalRead& read) {
+    auto writer = JournalWriter::reopen(std::move(file), read.good_bytes);
     return writer ? std::make_unique<JournalRecorder>(std::move(writer)) : nullptr;
 }
 

@@ -12,19 +12,44 @@ constexpr std::size_t kLargestBuffer = std::size_t{1} << 20;
 JournalWriter::JournalWriter(JournalTiming timing) : timing_(timing) {}
 
 std::unique_ptr<JournalWriter> JournalWriter::create(const std::string& path, JournalTiming timing) {
-    std::unique_ptr<JournalWriter> writer(new JournalWriter(timing));
-    if (!writer->file_.create(path) || !writer->file_.write_all(kJournalMagic) || !writer->file_.sync())
-        return nullptr;
-    writer->start();
-    return writer;
+    auto file = std::make_unique<AppendFile>();
+    if (!file->open_locked(path, true).ok()) return nullptr;
+    return create(std::move(file), timing);
 }
 
 std::unique_ptr<JournalWriter> JournalWriter::reopen(const std::string& path, std::size_t good_bytes,
                                                      JournalTiming timing) {
+    auto file = std::make_unique<AppendFile>();
+    if (!file->open_locked(path, false).ok()) return nullptr;
+    return reopen(std::move(file), good_bytes, timing);
+}
+
+std::unique_ptr<JournalWriter> JournalWriter::create(std::unique_ptr<AppendFile> file, JournalTiming timing) {
+    if (!file || !file->is_open() || !file->cut_to(0) || !file->write_all(kJournalMagic) || !file->sync())
+        return nullptr;
     std::unique_ptr<JournalWriter> writer(new JournalWriter(timing));
-    if (good_bytes < kJournalMagic.size() || !writer->file_.open_at(path, good_bytes)) return nullptr;
+    writer->file_ = std::move(file);
     writer->start();
     return writer;
+}
+
+std::unique_ptr<JournalWriter> JournalWriter::reopen(std::unique_ptr<AppendFile> file, std::size_t good_bytes,
+                                                     JournalTiming timing) {
+    if (!file || !file->is_open() || good_bytes < kJournalMagic.size() || !file->cut_to(good_bytes))
+        return nullptr;
+    std::unique_ptr<JournalWriter> writer(new JournalWriter(timing));
+    writer->file_ = std::move(file);
+    writer->start();
+    return writer;
+}
+
+void JournalWriter::set_on_failure(std::function<void()> on_failure) {
+    std::lock_guard file_lock(file_mutex_);
+    on_failure_ = std::move(on_failure);
+}
+
+void JournalWriter::fail() {
+    if (ok_.exchange(false) && on_failure_) on_failure_();
 }
 
 JournalWriter::~JournalWriter() { close(); }
@@ -69,7 +94,7 @@ void JournalWriter::write_buffer() {
         out.swap(buffer_);
     }
     if (out.empty() || !ok_.load()) return;
-    if (!file_.write_all(out)) ok_.store(false);
+    if (!file_->write_all(out)) fail();
     writes_.fetch_add(1);
     unsynced_.store(true);
 }
@@ -94,7 +119,7 @@ void JournalWriter::run() {
             if (write) write_buffer();
             if (unsynced_.load() && Clock::now() >= last_sync + timing_.sync_period) {
                 unsynced_.store(false);
-                if (!file_.sync()) ok_.store(false);
+                if (!file_->sync()) fail();
                 last_sync = Clock::now();
             }
         }
@@ -117,8 +142,8 @@ void JournalWriter::close() {
     if (writer_.joinable()) writer_.join();
     std::lock_guard file_lock(file_mutex_);
     write_buffer();
-    if (file_.is_open() && ok_.load() && !file_.sync()) ok_.store(false);
-    file_.close();
+    if (file_->is_open() && ok_.load() && !file_->sync()) fail();
+    file_->close();
 }
 
 }  // namespace lanyi

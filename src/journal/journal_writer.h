@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -50,6 +51,14 @@ public:
     // torn tail is cut off first). Nothing when it cannot be opened.
     static std::unique_ptr<JournalWriter> reopen(const std::string& path, std::size_t good_bytes,
                                                  JournalTiming timing = {});
+    // The same over a file already open (and locked): emptied and begun, or
+    // cut to `good_bytes` and gone on with.
+    static std::unique_ptr<JournalWriter> create(std::unique_ptr<AppendFile> file, JournalTiming timing = {});
+    static std::unique_ptr<JournalWriter> reopen(std::unique_ptr<AppendFile> file, std::size_t good_bytes,
+                                                 JournalTiming timing = {});
+
+    // Called once, on the thread that met it, when a write or sync fails.
+    void set_on_failure(std::function<void()> on_failure);
 
     ~JournalWriter();
     JournalWriter(const JournalWriter&) = delete;
@@ -77,8 +86,12 @@ private:
     // With file_mutex_ held: writes the buffer out.
     void write_buffer();
 
+    // With file_mutex_ held: the writer stops writing.
+    void fail();
+
     const JournalTiming timing_;
-    AppendFile file_;
+    std::unique_ptr<AppendFile> file_ = std::make_unique<AppendFile>();
+    std::function<void()> on_failure_;  // under file_mutex_
     std::mutex file_mutex_;
 
     std::mutex mutex_;

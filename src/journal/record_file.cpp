@@ -1,5 +1,6 @@
 #include "journal/record_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -99,31 +100,90 @@ bool encode_record(const JournalRecord& record, std::string& out) {
     return encode_record(record.kind, fields, out);
 }
 
-JournalContents read_records(std::string_view bytes) {
+namespace {
+
+// The longest a record can be: "<length> <crc> " and the payload and "\n".
+constexpr std::size_t kLongestRecord = 7 + 1 + 8 + 1 + kMaxRecordPayload + 1;
+
+enum class Parsed { Record, Bad };
+
+// The record at the start of `bytes`; `used` is its size.
+Parsed parse_record(std::string_view bytes, std::size_t& used, JournalRecord& record) {
+    std::size_t i = 0;
+    const auto length = read_number(bytes, i, ' ', kMaxRecordPayload);
+    if (!length) return Parsed::Bad;
+    const auto crc = read_hex8(bytes, i);
+    if (!crc) return Parsed::Bad;
+    if (bytes.size() - i < *length + 1 || bytes[i + *length] != '\n') return Parsed::Bad;
+    const std::string_view payload = bytes.substr(i, *length);
+    if (crc32(payload) != *crc) return Parsed::Bad;
+    auto parsed = parse_payload(payload);
+    if (!parsed) return Parsed::Bad;
+    record = std::move(*parsed);
+    used = i + *length + 1;
+    return Parsed::Record;
+}
+
+}  // namespace
+
+bool RecordReader::feed(std::string_view piece) {
+    if (stopped_) return false;
+    if (!piece.empty()) saw_bytes_ = true;
+    buffer_.append(piece);
+    if (!magic_checked_) {
+        const std::size_t have = std::min(buffer_.size(), kJournalMagic.size());
+        if (std::string_view(buffer_).substr(0, have) != kJournalMagic.substr(0, have)) {
+            magic_checked_ = stopped_ = true;
+            return false;
+        }
+        if (have < kJournalMagic.size()) return true;
+        magic_checked_ = has_magic_ = true;
+        at_ = kJournalMagic.size();
+    }
+    take_records(false);
+    return !stopped_;
+}
+
+void RecordReader::take_records(bool at_end) {
+    while (!stopped_ && at_ < buffer_.size()) {
+        const std::string_view rest = std::string_view(buffer_).substr(at_);
+        std::size_t used = 0;
+        JournalRecord record;
+        if (parse_record(rest, used, record) == Parsed::Bad) {
+            // A record cut by the end of the piece may yet be whole; one that
+            // fails with all the bytes a record can have never will.
+            if (at_end || rest.size() >= kLongestRecord) stopped_ = true;
+            break;
+        }
+        at_ += used;
+        on_record_(std::move(record));
+    }
+    if (at_ > kLongestRecord || at_ == buffer_.size()) {
+        consumed_ += at_;
+        buffer_.erase(0, at_);
+        at_ = 0;
+    }
+}
+
+JournalContents RecordReader::finish() {
     JournalContents contents;
-    if (bytes.substr(0, kJournalMagic.size()) != kJournalMagic) {
-        contents.damaged_tail = !bytes.empty();
+    if (magic_checked_ && has_magic_) take_records(true);
+    contents.has_magic = has_magic_;
+    if (!has_magic_) {
+        contents.damaged_tail = saw_bytes_;
         return contents;
     }
-    contents.has_magic = true;
-    std::size_t at = kJournalMagic.size();
-    contents.good_bytes = at;
-    while (at < bytes.size()) {
-        std::size_t i = at;
-        const auto length = read_number(bytes, i, ' ', kMaxRecordPayload);
-        if (!length) break;
-        const auto crc = read_hex8(bytes, i);
-        if (!crc) break;
-        if (bytes.size() - i < *length + 1 || bytes[i + *length] != '\n') break;
-        const std::string_view payload = bytes.substr(i, *length);
-        if (crc32(payload) != *crc) break;
-        auto record = parse_payload(payload);
-        if (!record) break;
-        contents.records.push_back(std::move(*record));
-        at = i + *length + 1;
-        contents.good_bytes = at;
-    }
-    contents.damaged_tail = contents.good_bytes < bytes.size();
+    contents.good_bytes = consumed_ + at_;
+    contents.damaged_tail = at_ < buffer_.size();
+    return contents;
+}
+
+JournalContents read_records(std::string_view bytes) {
+    std::vector<JournalRecord> records;
+    RecordReader reader([&records](JournalRecord&& record) { records.push_back(std::move(record)); });
+    reader.feed(bytes);
+    JournalContents contents = reader.finish();
+    contents.records = std::move(records);
     return contents;
 }
 

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,5 +59,34 @@ struct JournalContents {
 // Reads a whole journal file's bytes. A file without the magic line yields
 // no records and has_magic false.
 JournalContents read_records(std::string_view bytes);
+
+// The same over a file's bytes handed in pieces, in order: each record goes
+// to `on_record` as soon as its bytes are in, and no more than one record's
+// bytes (with its header, kMaxRecordPayload and a little) are kept waiting,
+// whatever the file's size.
+class RecordReader {
+public:
+    using OnRecord = std::function<void(JournalRecord&&)>;
+    explicit RecordReader(OnRecord on_record) : on_record_(std::move(on_record)) {}
+
+    // False once nothing more will be read: the magic line is missing, or a
+    // bad record was met (what follows it is never read).
+    bool feed(std::string_view piece);
+    // The end of the bytes: the contents without their records.
+    JournalContents finish();
+
+private:
+    // Hands on the whole records at the front of the buffer.
+    void take_records(bool at_end);
+
+    OnRecord on_record_;
+    std::string buffer_;
+    std::size_t at_ = 0;           // where the buffer's unread bytes start
+    std::size_t consumed_ = 0;     // bytes of the file before the buffer
+    bool magic_checked_ = false;
+    bool has_magic_ = false;
+    bool stopped_ = false;
+    bool saw_bytes_ = false;
+};
 
 }  // namespace lanyi

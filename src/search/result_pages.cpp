@@ -88,7 +88,11 @@ PageTally harvest_company_blocks(Harvest& harvest, const GbkText& page, std::vec
         if (block.named) counters.processed.fetch_add(1);
         if (block.filtered) counters.filtered.fetch_add(1);
         if (block.has_row()) {
-            if (known && known->count(std::string(block.id))) {
+            // Every company goes to the record, so that a harvest going on
+            // from it can apply its own --known.
+            const bool is_known = known && known->count(std::string(block.id));
+            if (listed) listed->push_back({GbkText(block.id), GbkText(block.name), is_known});
+            if (is_known) {
                 counters.known.fetch_add(1);
                 ++tally.known;
             } else if (harvest.list().append_new_company(GbkText(block.id), GbkText(block.name)) == 0) {
@@ -97,7 +101,6 @@ PageTally harvest_company_blocks(Harvest& harvest, const GbkText& page, std::vec
             } else {
                 counters.valid.fetch_add(1);
                 ++tally.valid;
-                if (listed) listed->push_back({GbkText(block.id), GbkText(block.name)});
             }
         }
         refresh_status(harvest);
@@ -109,13 +112,27 @@ PageTally harvest_company_blocks(Harvest& harvest, const GbkText& page, std::vec
 }
 
 void replay_done_pages(Harvest& harvest, const ResumePoint& resume) {
+    const auto known = harvest.record_keeping().known_ids;
     std::vector<std::int32_t> pages;
     for (const auto& [page, done] : resume.pages_done) pages.push_back(page);
     std::sort(pages.begin(), pages.end());
     for (std::int32_t page : pages) {
         const DonePage& done = resume.pages_done.at(page);
-        for (const ListedCompany& company : done.listed) harvest.list().append_new_company(company.id, company.name);
-        add_tally(harvest.counters, done.tally);
+        // The companies are sorted again by this harvest's --known. An older
+        // record holds only the companies that got a row: what it counted as
+        // duplicates or known then stays counted so.
+        const PageTally& then = done.tally;
+        const auto recorded = static_cast<std::int64_t>(done.listed.size());
+        const bool older = std::int64_t{then.valid} + then.duplicates + then.known > recorded;
+        PageTally tally = then;
+        tally.valid = 0;
+        if (!older) tally.duplicates = tally.known = 0;
+        for (const ListedCompany& company : done.listed) {
+            if (known && known->count(company.id.str())) ++tally.known;
+            else if (harvest.list().append_new_company(company.id, company.name) == 0) ++tally.duplicates;
+            else ++tally.valid;
+        }
+        add_tally(harvest.counters, tally);
         if (done.failed) harvest.counters.failed_pages.fetch_add(1);
     }
     refresh_status(harvest);

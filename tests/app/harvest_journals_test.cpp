@@ -117,6 +117,26 @@ TEST_F(HarvestJournalsTest, NoStartsANewJournal) {
     EXPECT_EQ(read->replay.pages.size(), 3u);
 }
 
+// A second window on the same search finds its journal held: it says so and
+// does not start, and the journal stays as the first keeps it.
+TEST_F(HarvestJournalsTest, ASearchAnotherWindowHarvestsDoesNotStart) {
+    std::filesystem::create_directories(journal_folder());
+    auto other = create_journal(journal_path());
+    ASSERT_TRUE(other);
+    other->searched(utf8_to_gbk(kKeyword), utf8_to_gbk("广东省:广州市"), GbkText(), 3, 60);
+    other->finished();
+    harvest_to_the_end();
+    ASSERT_EQ(window_.dialogs().size(), 1u);
+    EXPECT_EQ(window_.dialogs()[0].text, gbk("另一个采集正在写入这个搜索的采集记录"));
+    EXPECT_EQ(site_->requests_served(), 0);
+    EXPECT_EQ(harvest().list().row_count(), 0);
+    EXPECT_FALSE(session_->journals().retry_failed());
+    EXPECT_EQ(window_.dialogs().size(), 2u);
+    other.reset();
+    harvest_to_the_end();
+    EXPECT_EQ(harvest().list().row_count(), 60);
+}
+
 // "广东省_广州市" is named as "广东省:广州市" is: its harvest neither offers to go
 // on from the other's journal nor overwrites it.
 TEST_F(HarvestJournalsTest, NamesakeSearchesKeepJournalsOfTheirOwn) {

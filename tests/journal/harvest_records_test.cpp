@@ -71,7 +71,7 @@ TEST(HarvestRecords, ReplayKeepsTheLatestAttemptOfEachPageAndCompany) {
     EXPECT_EQ(replay.pages.at(2).rows, (std::vector<ListedCompany>{{GbkText("b"), GbkText("B")}}));
     EXPECT_EQ(replay.pages.at(2).tally, twenty);
     EXPECT_FALSE(replay.pages.at(2).failure);
-    EXPECT_EQ(replay.contacts.at(GbkText("a")).result, filled("Li"));
+    EXPECT_EQ(replay.contacts.at(GbkText("a")).result.unpack(), filled("Li"));
     EXPECT_FALSE(replay.contacts.at(GbkText("a")).failure);
     EXPECT_EQ(replay.failed_pages(), 0);
     EXPECT_EQ(replay.failed_companies(), 0);

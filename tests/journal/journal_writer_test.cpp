@@ -118,9 +118,8 @@ TEST_F(JournalFile, NoJournalWhereNoFileCanBeMade) {
 // The recorder's calls, read back as where the harvest stood: a plain resume
 // takes failed pages and companies as done, a retry leaves them to fetch.
 TEST_F(JournalFile, RecordedHarvestReadsBackAsItsResumePoint) {
-    ContactResult filled;
-    filled.valid = true;
-    filled.cells[0] = GbkText("Li");
+    std::array<GbkText, kContactCells> found;
+    found[0] = GbkText("Li");
     {
         auto recorder = create_journal(path_);
         ASSERT_TRUE(recorder);
@@ -128,8 +127,8 @@ TEST_F(JournalFile, RecordedHarvestReadsBackAsItsResumePoint) {
         recorder->page_done(1, {{GbkText("a"), GbkText("A")}, {GbkText("b"), GbkText("B")}}, {20, 0, 2, 1, 0},
                             GbkText());
         recorder->page_done(2, {}, {20, 0, 0, 0, 0}, GbkText("HTTP 500"));
-        recorder->company_done(GbkText("a"), filled, GbkText());
-        recorder->company_done(GbkText("b"), ContactResult{}, GbkText("no answer"));
+        recorder->company_done(GbkText("a"), found, GbkText());
+        recorder->company_done(GbkText("b"), {}, GbkText("no answer"));
     }
     const auto read = read_journal(path_);
     ASSERT_TRUE(read);
@@ -146,7 +145,8 @@ TEST_F(JournalFile, RecordedHarvestReadsBackAsItsResumePoint) {
     EXPECT_EQ(resume->pages_done.at(1).listed.size(), 2u);
     EXPECT_EQ(resume->pages_done.at(1).tally, (PageTally{20, 0, 2, 1, 0}));
     EXPECT_TRUE(resume->pages_done.at(2).failed);
-    EXPECT_EQ(resume->companies_done.at("a").result, filled);
+    EXPECT_EQ(resume->companies_done.at("a").result.unpack().cells, found);
+    EXPECT_TRUE(resume->companies_done.at("a").as_found);
     EXPECT_TRUE(resume->companies_done.at("b").failed);
 
     const auto retry = resume_point(read->replay, true);
