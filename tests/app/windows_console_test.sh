@@ -3,8 +3,8 @@
 # under Wine: the program is a GUI-subsystem program (no console window of
 # its own when started from Explorer) and the twin a console one; run from
 # a console, the output arrives there and the exit status reaches cmd, both
-# through the twin and through `start /wait`; with its output redirected,
-# the program writes to the file.
+# through the twin and through `start /wait`, and the console keeps its code
+# page; with its output redirected, the program writes to the file.
 # Usage: windows_console_test.sh PROGRAM.exe TWIN.com WINE-RUN
 set -uo pipefail
 program="$1" twin="$2" wine_run="$3"
@@ -12,6 +12,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 windows() { printf 'Z:%s' "$1" | tr / '\\'; }
+# What a terminal shows, as plain characters: Wine's console draws each
+# character between escape sequences and moves the cursor over blanks.
+plain() { sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d ' \r\n'; }
 
 # The subsystem field of a PE file's optional header: 2 GUI, 3 console.
 subsystem() {
@@ -32,13 +35,23 @@ version="$(timeout 60 "$wine_run" "$work/lanyi-harvester.exe" --version)" || fai
 
 # A console of its own for the twin: a terminal (script(1)). The program
 # beside it attaches to that console and writes there.
-shown="$(timeout 60 script -qec "'$wine_run' '$work/lanyi-harvester.com' --version" /dev/null </dev/null)" ||
+shown="$(timeout 60 script -qec "'$wine_run' '$work/lanyi-harvester.com' --version" /dev/null </dev/null | plain)" ||
   fail "the twin on a terminal ended with status $?"
-[[ "$shown" == *"$version"* ]] || fail "the twin on a terminal showed '$shown', not '$version'"
+[[ "$shown" == *"$(plain <<<"$version")"* ]] || fail "the twin on a terminal showed '$shown', not '$version'"
 timeout 60 script -qec "'$wine_run' '$work/lanyi-harvester.com' --no-such-option" /dev/null </dev/null >"$work/bad.out"
 status=$?
 [ "$status" = 2 ] || fail "the twin on a terminal returned status $status for bad usage, not 2"
-grep -q -- '--no-such-option' "$work/bad.out" || fail "the usage error did not reach the terminal: $(cat "$work/bad.out")"
+[[ "$(plain <"$work/bad.out")" == *--no-such-option* ]] || fail "the usage error did not reach the terminal: $(cat "$work/bad.out")"
+
+# In a prompt on a terminal: the output reaches it, and the console's code
+# page is the same after the program as before.
+printf '%s\r\n' '@echo off' 'chcp' "\"$(windows "$work/lanyi-harvester.com")\" --version" 'chcp' >"$work/chcp.bat"
+timeout 60 script -qec "'$wine_run' cmd /c '$(windows "$work/chcp.bat")'" /dev/null </dev/null |
+  sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r' >"$work/chcp.out"
+[[ "$(plain <"$work/chcp.out")" == *"$(plain <<<"$version")"* ]] ||
+  fail "the prompt on a terminal did not show the version: $(cat "$work/chcp.out")"
+pages="$(grep -io 'code page[^0-9]*[0-9]*' "$work/chcp.out" | sort -u | wc -l)"
+[ "$pages" = 1 ] || fail "the code page changed: $(grep -i 'code page' "$work/chcp.out")"
 
 # cmd sees the statuses: the twin's, and the program's under start /wait.
 printf '%s\r\n' '@echo off' \

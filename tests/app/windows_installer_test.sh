@@ -5,7 +5,8 @@
 # statuses), the Start-menu entries 澜驿采集 and 澜驿采集（演示） (--demo),
 # the desktop shortcut, the Chinese README and the Apps & features entry;
 # then the silent uninstall, after which none of them is left. A second
-# install with /NODESKTOP makes no desktop shortcut.
+# install with /NODESKTOP makes no desktop shortcut; on Windows 7 the
+# installer refuses to install.
 # Usage: windows_installer_test.sh SETUP.exe VERSION WINE-RUN
 set -uo pipefail
 setup="$1" version="$2" wine_run="$3"
@@ -22,9 +23,9 @@ windows_folder="Z:$(printf '%s' "$folder" | tr / '\\')"
 read -ra target <<<"/D=$windows_folder"
 "$wine_run" cmd /c exit >/dev/null 2>&1  # the prefix made, its folders known
 menu=("$prefix"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/"Start Menu"/Programs)
-desktop=("$prefix"/drive_c/users/*/Desktop)
+# The user's own Desktop, beside the user's AppData (not the Public one).
 shortcut="${menu[0]}/澜驿采集.lnk" demo_shortcut="${menu[0]}/澜驿采集（演示）.lnk"
-desktop_shortcut="${desktop[0]}/澜驿采集.lnk"
+desktop_shortcut="${menu[0]%%/AppData/*}/Desktop/澜驿采集.lnk"
 
 # Whether a shortcut's arguments (UTF-16 in the .lnk file) hold TEXT.
 link_has() { python3 -c 'import sys; sys.exit(sys.argv[2].encode("utf-16-le") not in open(sys.argv[1], "rb").read())' "$1" "$2"; }
@@ -40,6 +41,17 @@ uninstall() {
   done
   if timeout 60 "$wine_run" reg query "$key" >/dev/null 2>&1; then fail "the Apps & features entry is still there"; fi
 }
+
+# Windows 7 for a copy of the installer alone (Wine's per-program version).
+cp "$setup" "$work/old-windows-setup.exe"
+timeout 60 "$wine_run" reg add 'HKCU\Software\Wine\AppDefaults\old-windows-setup.exe' /v Version /d win7 /f \
+  >/dev/null 2>&1 || fail "cannot set the version for the copy"
+timeout 120 "$wine_run" "$work/old-windows-setup.exe" /S "${target[@]}"
+status=$?
+timeout 60 "$wine_run" reg delete 'HKCU\Software\Wine\AppDefaults\old-windows-setup.exe' /f >/dev/null 2>&1
+[ "$status" = 2 ] || fail "on Windows 7 the installer ended with status $status, not 2 (refused)"
+[ ! -e "$folder" ] || fail "on Windows 7 the installer installed"
+echo "refused on Windows 7"
 
 timeout 120 "$wine_run" "$setup" /S "${target[@]}" || fail "the silent install ended with status $?"
 for file in lanyi-harvester.exe lanyi-harvester.com README.txt uninstall.exe; do
