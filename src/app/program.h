@@ -13,6 +13,8 @@
 // Each process holds one copy of the core: both programs link it statically.
 #pragma once
 
+#include <functional>
+
 #include "app/command_line.h"
 
 namespace lanyi {
@@ -22,7 +24,7 @@ namespace lanyi {
 inline constexpr const char* kWindowProgramFile = "lanyi-window";
 
 // Runs the window until the user closes it; returns the program's status.
-using WindowRunner = int (*)(const CommandLine& cmd, int argc, char** argv);
+using WindowRunner = std::function<int(const CommandLine& cmd, int argc, char** argv)>;
 
 // main() of either program: parses the command line and runs what it asks
 // for, the window through `run_window`. Exit status 2 on bad usage.

@@ -1,5 +1,7 @@
 #include "export/export_csv.h"
 
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "export/atomic_file.h"
@@ -64,7 +66,10 @@ PhaseOutcome export_csv(Harvest& harvest) {
     std::atomic<ExportFormat>& chosen = harvest.settings.export_format;
     ExportFormat format = chosen.load();
     const GbkText name = proposed_file_name(harvest.inputs(), format);
-    const std::string folder = desktop_folder();
+    // The folder of the last export while it is there, else the desktop.
+    std::string folder = harvest.settings.export_folder();
+    std::error_code ignored;
+    if (folder.empty() || !std::filesystem::is_directory(utf8_path(folder), ignored)) folder = desktop_folder();
     // Until a file is written or the user cancels: a failed write loses
     // nothing, the user may choose another place.
     while (const auto path = harvest.window.choose_save_path(name, folder, format)) {
@@ -78,6 +83,8 @@ PhaseOutcome export_csv(Harvest& harvest) {
         outcome.path = *path;
         if (status.ok()) {
             mark_list_exported(harvest, version);
+            const std::u8string folder_written = utf8_path(*path).parent_path().u8string();
+            harvest.settings.set_export_folder(std::string(folder_written.begin(), folder_written.end()));
             outcome.end = PhaseEnd::Exported;
             outcome.rows = rows;
             outcome.reason.clear();

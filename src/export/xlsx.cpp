@@ -62,8 +62,26 @@ constexpr std::string_view kStyles =
     "</styleSheet>";
 
 constexpr std::string_view kSheetStart =
-    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
 constexpr std::string_view kSheetEnd = "</sheetData></worksheet>";
+
+// The columns as wide as the window shows them, so that names and addresses
+// are readable when the workbook opens: a width counts characters of about 7
+// pixels. The id, hidden in the window, gets room for its digits.
+void append_column_widths(std::string& out, int columns) {
+    constexpr int kCharacterPixels = 7;
+    constexpr int kIdPixels = 90;
+    out += "<cols>";
+    for (int c = 0; c < columns; ++c) {
+        int pixels = c < kColumnCount ? kColumnPixels[c] : 0;
+        if (pixels <= 0) pixels = kIdPixels;
+        const int hundredths = (pixels * 100 + kCharacterPixels / 2) / kCharacterPixels;
+        const std::string number = std::to_string(c + 1);
+        out += "<col min=\"" + number + "\" max=\"" + number + "\" width=\"" + std::to_string(hundredths / 100) + "." +
+               std::to_string(hundredths % 100 / 10) + std::to_string(hundredths % 10) + "\" customWidth=\"1\"/>";
+    }
+    out += "</cols>";
+}
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
@@ -159,6 +177,8 @@ bool build_sheet(const ResultList& list, std::string& sheet) {
     sheet.assign(kXmlDeclaration);
     sheet += kSheetStart;
     const int columns = list.column_count();
+    if (columns > 0) append_column_widths(sheet, columns);
+    sheet += "<sheetData>";
     if (columns > 0 && list.row_count() > 0) {
         std::vector<GbkText> titles;
         for (int c = 0; c < columns; ++c) titles.push_back(list.column_title(c));

@@ -19,6 +19,16 @@ GbkText HarvestSettings::filter() const {
     return filter_;
 }
 
+std::string HarvestSettings::export_folder() const {
+    std::lock_guard lock(mutex_);
+    return export_folder_;
+}
+
+void HarvestSettings::set_export_folder(std::string folder) {
+    std::lock_guard lock(mutex_);
+    export_folder_ = std::move(folder);
+}
+
 void HarvestSettings::set_keyword(GbkText text) {
     std::lock_guard lock(mutex_);
     keyword_ = std::move(text);

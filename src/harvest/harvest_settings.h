@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "harvest/window.h"
 #include "text/gbk_text.h"
@@ -30,6 +31,11 @@ public:
     void set_keyword(GbkText text);
     void set_region(GbkText text);
     void set_filter(GbkText text);
+
+    // The folder the save dialog opens in (UTF-8): the last export's; empty
+    // for the desktop.
+    std::string export_folder() const;
+    void set_export_folder(std::string folder);
 
     bool required(ContactField field) const;
     void set_required(ContactField field, bool on);
@@ -50,6 +56,7 @@ public:
 private:
     mutable std::mutex mutex_;
     GbkText keyword_, region_, filter_;
+    std::string export_folder_;
     std::array<std::atomic<bool>, kContactFields> required_{};
 };
 

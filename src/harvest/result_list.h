@@ -43,6 +43,9 @@ enum Column : int {
     kColAddress = 9,
 };
 inline constexpr int kColumnCount = 10;
+// The list's column widths in the window, in pixels; the id column is hidden
+// there (0).
+inline constexpr int kColumnPixels[kColumnCount] = {55, 0, 200, 60, 100, 110, 70, 70, 70, 120};
 
 // The most characters a cell keeps: what a spreadsheet cell holds. A longer
 // text is cut there on its way into the list, and counted.

@@ -82,6 +82,12 @@ void QtWindow::connect_widgets() {
             if (events_ && !closing()) events_->edit_changed(box, to_gbk(text));
         });
     }
+    // Enter in the keyword, region or filter box is a click on "开始采集公司"
+    // (none while the button is disabled).
+    for (const EditBox box : {EditBox::Keyword, EditBox::Region, EditBox::Filter}) {
+        QObject::connect(w->edit(box), &QLineEdit::returnPressed, ctx,
+                         [w] { w->button(Button::StartCompanies)->click(); });
+    }
     for (int i = 0; i < kCheckBoxes; ++i) {
         const auto box = CheckBox(i);
         QObject::connect(w->check(box), &QCheckBox::toggled, ctx, [this, box](bool checked) {
@@ -237,6 +243,8 @@ void QtWindow::apply_status(int part) {
 // --- edit boxes ---
 
 // One GUI-thread update per write, each raising the event once.
+void QtWindow::set_check(CheckBox box, bool checked) { main_->check(box)->setChecked(checked); }
+
 void QtWindow::set_edit_text(EditBox box, const GbkText& text) {
     if (on_gui_thread())
         apply_edit(box, text);

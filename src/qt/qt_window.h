@@ -69,6 +69,9 @@ public:
     void show();
     // Closes the window as its close box does.
     void close();
+    // GUI thread: checks or unchecks the box, raising check_changed when
+    // that changes it, as a click would.
+    void set_check(CheckBox box, bool checked);
 
     bool closing() const;
     // What was last written, from any thread, whether or not the GUI thread

@@ -90,7 +90,6 @@ constexpr int kCaptionLabelId = 500;
 // The caption label's grid: an ASCII character takes one cell, any other two.
 constexpr int kGridCellWidth = 6;
 
-const int kColumnWidths[kColumnCount] = {55, 0, 200, 60, 100, 110, 70, 70, 70, 120};
 // Right edges of status parts 0-8; part 9 fills the rest (-1).
 const int kStatusRightEdges[kStatusParts] = {120, 220, 310, 380, 460, 540, 610, 710, 790, -1};
 
@@ -253,7 +252,7 @@ void Win32Window::build_controls() {
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
         column.fmt = LVCFMT_LEFT;
-        column.cx = kColumnWidths[c];
+        column.cx = kColumnPixels[c];
         column.pszText = title.data();
         column.iSubItem = c;
         ListView_InsertColumn(list_view_, c, &column);
@@ -382,6 +381,12 @@ void Win32Window::on_command(int id, int code) {
     }
 }
 
+bool Win32Window::is_search_box(HWND control) const {
+    for (const EditBox box : {EditBox::Keyword, EditBox::Region, EditBox::Filter})
+        if (control == edits_[static_cast<int>(box)]) return true;
+    return false;
+}
+
 LRESULT Win32Window::on_notify(const NMHDR& header) {
     if (header.idFrom != kListId) return 0;
     switch (header.code) {
@@ -490,8 +495,13 @@ int Win32Window::run_message_loop() {
             PostMessageW(hwnd_, WM_CLOSE, 0, 0);
             continue;
         }
-        // Tab moves between the controls; Enter has no meaning here.
-        if (ours && message.message == WM_KEYDOWN && message.wParam == VK_RETURN) continue;
+        // Tab moves between the controls; Enter in the keyword, region or
+        // filter box starts the company search, as its button would.
+        if (ours && message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
+            if (is_search_box(message.hwnd) && IsWindowEnabled(buttons_[static_cast<int>(Button::StartCompanies)]))
+                on_command(button_id(Button::StartCompanies), BN_CLICKED);
+            continue;
+        }
         if (ours && IsDialogMessageW(hwnd_, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
@@ -659,6 +669,13 @@ void Win32Window::apply_pending_statuses() {
 }
 
 // --- edit boxes ---
+
+void Win32Window::set_check(CheckBox box, bool checked) {
+    HWND control = checks_[static_cast<int>(box)];
+    if ((SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED) == checked) return;
+    SendMessageW(control, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (events_ && !closing()) events_->check_changed(box, checked);
+}
 
 void Win32Window::set_edit_text(EditBox box, const GbkText& text) {
     if (on_window_thread())

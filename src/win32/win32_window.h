@@ -68,6 +68,9 @@ public:
     void set_list_menu(ListMenuActions actions);
     // Centres the window on the screen, shows it and raises window_created.
     void show();
+    // Window thread: checks or unchecks the box, raising check_changed when
+    // that changes it, as a click would.
+    void set_check(CheckBox box, bool checked);
     // Runs the window thread's message loop until the window is gone; 0.
     int run_message_loop();
 
@@ -112,6 +115,8 @@ private:
     LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     void build_controls();
     void on_command(int id, int code);
+    // The keyword, region or filter box, where Enter starts the search.
+    bool is_search_box(HWND control) const;
     LRESULT on_notify(const NMHDR& header);
     void on_close_box();
     void show_list_menu(POINT at);

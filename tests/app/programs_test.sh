@@ -9,6 +9,8 @@ program="$1"
 work=$(mktemp -d)
 pids=""
 trap 'for p in $pids; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
+# The window reads its remembered settings from here, not the user's.
+export XDG_CONFIG_HOME="$work/config"
 fail() { echo "FAIL: $*"; for f in "$work"/*.err; do [ -f "$f" ] && cat "$f"; done; exit 1; }
 
 # No shared object of ours, and no Qt unless it is the window.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/harvest_session.h"
+#include "app/session_window.h"
 #include "demo_harvest.h"
 #include "qt_test_support.h"
 #include "qt/main_window.h"
@@ -102,6 +103,66 @@ TEST(WindowHarvest, ButtonClickToExportedFile) {
 
     window.set_events(nullptr);
     session.reset();  // ends the fetches and joins the harvest's threads before the window goes
+}
+
+// What the user set in the window is there again in the next one: the check
+// boxes, the boxes, the pace and the last export's folder. The very first
+// window has its own defaults; the command line's values win for their run
+// and are not remembered.
+TEST(WindowSettings, SurviveARestartOfTheWindow) {
+    ScratchDir scratch;
+    const std::string path = scratch.file("config/settings.ini");
+    const auto open = [&](const CommandLine& cmd, const auto& body) {
+        SettingsKeeper keeper(path);
+        QtWindow window;
+        HarvestSession session(cmd, window);
+        connect_session_window(window, session, {}, &keeper);
+        window.show();
+        apply_settings(cmd, window, session, keeper);
+        body(*window.widget(), session);
+        window.set_events(nullptr);
+    };
+    open(CommandLine(), [&](MainWindow& w, HarvestSession&) {
+        EXPECT_EQ(w.edit(EditBox::Threads)->text(), QStringLiteral("10"));
+        EXPECT_TRUE(w.check(CheckBox::PromptExport)->isChecked());
+        EXPECT_FALSE(w.check(CheckBox::RequireMobile)->isChecked());
+        QTest::mouseClick(w.check(CheckBox::PromptExport), Qt::LeftButton);
+        QTest::mouseClick(w.check(CheckBox::RequireMobile), Qt::LeftButton);
+        w.edit(EditBox::Threads)->selectAll();
+        QTest::keyClicks(w.edit(EditBox::Threads), "25");
+        w.edit(EditBox::Keyword)->insert(QString::fromUtf8("灯具"));
+        w.edit(EditBox::Region)->insert(QString::fromUtf8("广东省:广州市"));
+    });
+    // The pace and the export's folder reach the keeper from the list menu
+    // and the export's outcome; here straight.
+    {
+        SettingsKeeper keeper(path);
+        keeper.pace_changed(2.5);
+        keeper.exported(scratch.file("导出/led.csv"));
+    }
+    open(CommandLine(), [&](MainWindow& w, HarvestSession& session) {
+        EXPECT_EQ(w.edit(EditBox::Threads)->text(), QStringLiteral("25"));
+        EXPECT_EQ(w.edit(EditBox::Keyword)->text(), QString::fromUtf8("灯具"));
+        EXPECT_EQ(w.edit(EditBox::Region)->text(), QString::fromUtf8("广东省:广州市"));
+        EXPECT_FALSE(w.check(CheckBox::PromptExport)->isChecked());
+        EXPECT_TRUE(w.check(CheckBox::RequireMobile)->isChecked());
+        // And the harvest goes by them.
+        const HarvestSettings& settings = session.harvest().settings;
+        EXPECT_EQ(settings.threads.load(), 25);
+        EXPECT_FALSE(settings.prompt_export.load());
+        EXPECT_TRUE(settings.required(ContactField::Mobile));
+        EXPECT_EQ(settings.keyword(), utf8_to_gbk("灯具"));
+        EXPECT_EQ(session.pace(), 2.5);
+        EXPECT_EQ(settings.export_folder(), scratch.file("导出"));
+    });
+    CommandLine threads_given;
+    threads_given.threads = "5";
+    open(threads_given, [&](MainWindow& w, HarvestSession&) {
+        EXPECT_EQ(w.edit(EditBox::Threads)->text(), QStringLiteral("5"));
+    });
+    open(CommandLine(), [&](MainWindow& w, HarvestSession&) {
+        EXPECT_EQ(w.edit(EditBox::Threads)->text(), QStringLiteral("25"));
+    });
 }
 
 }  // namespace

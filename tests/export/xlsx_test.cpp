@@ -199,13 +199,20 @@ TEST(Xlsx, WorkbookOfTextCells) {
     EXPECT_NE(sheet.find("<row r=\"3\">" + cell("A3", "2") + cell("B3", "b2") + cell("C3", "=乙") + "</row>"),
               std::string::npos);
     EXPECT_NE(sheet.find("<row r=\"4\"></row></sheetData>"), std::string::npos);
+    // The columns as wide as the window's (pixels over 7), the id, hidden there, wide enough for its digits.
+    EXPECT_NE(sheet.find("<cols><col min=\"1\" max=\"1\" width=\"7.86\" customWidth=\"1\"/>"
+                         "<col min=\"2\" max=\"2\" width=\"12.86\" customWidth=\"1\"/>"
+                         "<col min=\"3\" max=\"3\" width=\"28.57\" customWidth=\"1\"/>"),
+              std::string::npos);
+    EXPECT_NE(sheet.find("<col min=\"10\" max=\"10\" width=\"17.14\" customWidth=\"1\"/></cols><sheetData>"),
+              std::string::npos);
     EXPECT_NE(entries[4].bytes.find("<xf numFmtId=\"49\""), std::string::npos);
 
     // Nothing in the bytes depends on the time or the machine: this is the
     // workbook every build writes for this list.
     EXPECT_EQ(workbook_of(list), zip);
-    EXPECT_EQ(zip.size(), 4370u);
-    EXPECT_EQ(crc32(zip), 0xF908AA6Cu);
+    EXPECT_EQ(zip.size(), 4903u);
+    EXPECT_EQ(crc32(zip), 0x9E03ABD2u);
 
     const std::vector<ZipEntry> empty = read_stored_zip(workbook_of(ResultList()));
     ASSERT_EQ(empty.size(), 6u);

@@ -60,6 +60,21 @@ TEST_F(WindowEventsTest, DisabledButtonRaisesNothing) {
     EXPECT_TRUE(button->isEnabled());
 }
 
+// Enter in the keyword, region or filter box is the click on "开始采集公司",
+// none while that button is disabled; in the other boxes it is nothing.
+TEST_F(WindowEventsTest, EnterInASearchBoxStartsTheCompanySearch) {
+    for (const EditBox box : {EditBox::Keyword, EditBox::Region, EditBox::Filter})
+        QTest::keyClick(window.widget()->edit(box), Qt::Key_Return);
+    EXPECT_EQ(events.buttons, std::vector<Button>(3, Button::StartCompanies));
+    events.buttons.clear();
+    QTest::keyClick(window.widget()->edit(EditBox::Threads), Qt::Key_Return);
+    QTest::keyClick(window.widget()->edit(EditBox::Timeout), Qt::Key_Enter);
+    window.set_button_enabled(Button::StartCompanies, false);
+    ASSERT_TRUE(wait_until([&] { return !window.widget()->button(Button::StartCompanies)->isEnabled(); }));
+    QTest::keyClick(window.widget()->edit(EditBox::Keyword), Qt::Key_Enter);
+    EXPECT_TRUE(events.buttons.empty());
+}
+
 TEST_F(WindowEventsTest, EachCheckBoxChangeRaisesItsEvent) {
     QCheckBox* box = window.widget()->check(CheckBox::RequireMobile);
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));

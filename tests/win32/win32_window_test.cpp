@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/harvest_session.h"
 #include "app/session_window.h"
+#include "app/settings_keeper.h"
 #include "export/atomic_file.h"
 #include "temp_dir.h"
 #include "text/code_page.h"
@@ -129,6 +130,91 @@ TEST(Win32Window, NumberBoxesTakeDigitsAndMinusWhenTyped) {
     EXPECT_EQ(std::wstring(text), L"1");
     driver.close();
     rig.window.run_message_loop();
+}
+
+// The buttons the window reports; everything else is ignored.
+struct ClickRecorder : WindowEvents {
+    void window_created() override {}
+    void edit_changed(EditBox, const GbkText&) override {}
+    void check_changed(CheckBox, bool) override {}
+    void button_clicked(Button button) override { clicks.push_back(button); }
+    void timer_tick() override {}
+    void list_double_clicked(int) override {}
+    bool may_close() override { return true; }
+    void close_requested() override {}
+    std::vector<Button> clicks;
+};
+
+// Enter in the keyword, region or filter box is the click on "开始采集公司",
+// none while that button is disabled; in the number boxes it is nothing.
+TEST(Win32Window, EnterInASearchBoxStartsTheCompanySearch) {
+    WindowRig rig;
+    ClickRecorder recorder;
+    rig.window.set_events(&recorder);
+    WindowDriver driver(rig.window, 30s);
+    std::vector<Button> clicked_while_enabled;
+    const std::size_t ran = driver.run({
+        [&] { driver.post_key(Win32Window::edit_id(EditBox::Keyword), VK_RETURN); },
+        [&] { driver.post_key(Win32Window::edit_id(EditBox::Region), VK_RETURN); },
+        [&] { driver.post_key(Win32Window::edit_id(EditBox::Filter), VK_RETURN); },
+        [&] { driver.post_key(Win32Window::edit_id(EditBox::Threads), VK_RETURN); },
+        [&] {
+            clicked_while_enabled = recorder.clicks;
+            rig.window.set_button_enabled(Button::StartCompanies, false);
+        },
+        [&] { driver.post_key(Win32Window::edit_id(EditBox::Keyword), VK_RETURN); },
+        [&] { driver.close(); },
+    });
+    EXPECT_EQ(ran, 7u);
+    EXPECT_FALSE(driver.timed_out);
+    EXPECT_EQ(clicked_while_enabled, std::vector<Button>(3, Button::StartCompanies));
+    EXPECT_EQ(recorder.clicks, clicked_while_enabled);
+}
+
+// What the user set in the window is there again in the next one; the very
+// first window has its own defaults.
+TEST(Win32Window, SettingsSurviveARestart) {
+    testing_support::TempDir dir;
+    const std::string path = dir.path() + "/设置/settings.ini";
+    const auto open = [&](const auto& body) {
+        SettingsKeeper keeper(path);
+        Win32Window window;
+        const CommandLine cmd = demo_command();
+        HarvestSession session(cmd, window);
+        connect_session_window(window, session, {}, &keeper);
+        window.show();
+        apply_settings(cmd, window, session, keeper);
+        WindowDriver driver(window, 30s);
+        body(driver, session);
+        driver.close();
+        window.run_message_loop();
+        window.set_events(nullptr);
+    };
+    const auto checked = [](WindowDriver& driver, CheckBox box) {
+        return SendMessageW(driver.control(Win32Window::check_id(box)), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    };
+    const auto text = [](WindowDriver& driver, EditBox box) {
+        wchar_t shown[64] = {};
+        GetWindowTextW(driver.control(Win32Window::edit_id(box)), shown, 64);
+        return std::wstring(shown);
+    };
+    open([&](WindowDriver& driver, HarvestSession&) {
+        EXPECT_EQ(text(driver, EditBox::Threads), L"10");
+        EXPECT_TRUE(checked(driver, CheckBox::PromptExport));
+        EXPECT_FALSE(checked(driver, CheckBox::RequireMobile));
+        SendMessageW(driver.control(Win32Window::check_id(CheckBox::PromptExport)), BM_CLICK, 0, 0);
+        SendMessageW(driver.control(Win32Window::check_id(CheckBox::RequireMobile)), BM_CLICK, 0, 0);
+        driver.type(EditBox::Threads, L"25");
+        driver.type(EditBox::Keyword, L"灯具");
+    });
+    open([&](WindowDriver& driver, HarvestSession& session) {
+        EXPECT_EQ(text(driver, EditBox::Threads), L"25");
+        EXPECT_EQ(text(driver, EditBox::Keyword), L"灯具");
+        EXPECT_FALSE(checked(driver, CheckBox::PromptExport));
+        EXPECT_TRUE(checked(driver, CheckBox::RequireMobile));
+        EXPECT_EQ(session.harvest().settings.threads.load(), 25);
+        EXPECT_FALSE(session.harvest().settings.prompt_export.load());
+    });
 }
 
 // Esc closes the window whichever control has the focus, as the close box does.
