@@ -17,15 +17,15 @@ constexpr int kMaxRows = 40;
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A cell the guard marks: "=", "@", TAB or CR first, or "+" / "-" before
-// anything but a phone number (a digit, then digits, spaces and hyphens).
+// anything but digits alone (a plain number such as -5 or +8613800000000).
 bool must_be_guarded(const std::string& cell) {
     if (cell.empty()) return false;
     switch (cell[0]) {
     case '=': case '@': case '\t': case '\r': return true;
     case '+': case '-': {
-        if (cell.size() == 1 || !is_digit(cell[1])) return true;
-        for (std::size_t i = 2; i < cell.size(); ++i)
-            if (!is_digit(cell[i]) && cell[i] != ' ' && cell[i] != '-') return true;
+        if (cell.size() == 1) return true;
+        for (std::size_t i = 1; i < cell.size(); ++i)
+            if (!is_digit(cell[i])) return true;
         return false;
     }
     default: return false;

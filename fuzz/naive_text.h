@@ -116,13 +116,23 @@ inline std::string naive_case(std::string_view t, bool upper) {
     return out;
 }
 
-// The first n characters; a lead byte at the very end counts as one.
+// The first n characters; a lead byte at the very end counts as one. A
+// GB18030 four-byte form (lead, digit, lead, digit) counts as two and is kept
+// whole or left out.
 inline std::string naive_first_chars(std::string_view t, std::size_t n) {
+    const auto digit = [&](std::size_t i) { return i < t.size() && t[i] >= '0' && t[i] <= '9'; };
     std::string out;
-    for (std::size_t i = 0, chars = 0; i < t.size() && chars < n; ++chars) {
-        const std::size_t step = lead(static_cast<unsigned char>(t[i])) && i + 1 < t.size() ? 2 : 1;
+    for (std::size_t i = 0, chars = 0; i < t.size() && chars < n;) {
+        const bool is_lead = lead(static_cast<unsigned char>(t[i]));
+        if (is_lead && digit(i + 1) && i + 3 < t.size() && lead(static_cast<unsigned char>(t[i + 2])) && digit(i + 3)) {
+            if (n - chars < 2) break;
+            out += t.substr(i, 4);
+            i += 4, chars += 2;
+            continue;
+        }
+        const std::size_t step = is_lead && i + 1 < t.size() ? 2 : 1;
         out += t.substr(i, step);
-        i += step;
+        i += step, ++chars;
     }
     return out;
 }
