@@ -418,7 +418,7 @@ TEST(FaultMatrix, ServersThatRefuseNeverAnswerOrCloseAtOnceMakeTheSiteUnreachabl
         cmd.keyword = kKeyword;
         cmd.region = kRegion;
         cmd.out = scratch.file("none.csv");
-        std::ofstream(cmd.out) << "an older result\r\n";
+        std::ofstream(cmd.out, std::ios::binary) << "an older result\r\n";
         cmd.proxy = address;
         cmd.timeout = "1";
         HeadlessOutcome run;
