@@ -119,8 +119,9 @@ const char* usage_text() {
            "     failed_companies on the harvest: line count them; a failed company keeps\n"
            "     its row without contacts; the site going away stops the run within\n"
            "     seconds; --retry-failed fetches again what failed\n"
-           "An older FILE is removed only when the search found no results; an\n"
-           "interrupted or failed run leaves it as it was unless it has rows to write.\n";
+           "An older FILE is removed only when a harvest ran to its end with nothing to\n"
+           "write (no results, or every row filtered out); an interrupted or failed run\n"
+           "leaves it as it was unless it has rows to write.\n";
 }
 
 ParseResult parse_command_line(const std::vector<std::string>& args) {
