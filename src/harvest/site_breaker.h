@@ -4,9 +4,9 @@
 // Retry-After waits). Any usable answer ends the run. Only fetches sent after
 // the last usable answer arrived count: a page that fails slowly while the
 // site answers the others (a huge body, a stall) says nothing about the site
-// now. A phase whose run
-// reaches the threshold stops sending and marks what is left as not fetched,
-// instead of failing its items one by one at the pace of the time-outs.
+// now. A phase whose run reaches the threshold stops sending and marks what
+// is left as not fetched, instead of failing its items one by one at the
+// pace of the time-outs.
 //
 // Also keeps, for the whole session, how many fetches got an answer and how
 // many failed, so that a run can tell whether the site answered it at all.
