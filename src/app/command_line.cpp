@@ -259,7 +259,8 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
 
 std::optional<int> usage_outcome(const ParseResult& parsed, std::ostream& out, std::ostream& err) {
     if (!parsed.command) {
-        err << "lanyi-harvester: " << parsed.error << "\n\n" << usage_text();
+        // The error alone, so that it stays in view; the help is a command away.
+        err << "lanyi-harvester: " << parsed.error << "\n" << "see 'lanyi-harvester --help'\n";
         return 2;
     }
     if (parsed.command->mode == RunMode::Help) {

@@ -67,7 +67,8 @@ ParseResult parse_command_line(const std::vector<std::string>& args);
 const char* usage_text();
 
 // The end of a run that stops at its command line: bad usage (the error and
-// the usage on `err`, status 2) or --help (the usage on `out`, status 0).
+// a pointer to --help on `err`, status 2) or --help (the usage on `out`,
+// status 0).
 // None when the run goes on.
 std::optional<int> usage_outcome(const ParseResult& parsed, std::ostream& out, std::ostream& err);
 

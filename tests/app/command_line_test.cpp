@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace lanyi {
 namespace {
 
@@ -200,6 +202,21 @@ TEST(CommandLine, BadUsageNamesTheOption) {
         EXPECT_FALSE(parsed.command) << c.line;
         EXPECT_NE(parsed.error.find(c.named), std::string::npos) << c.line << " -> " << parsed.error;
     }
+}
+
+// A usage error is two lines, the error first: the whole help after it
+// would push the error out of an 80 x 24 terminal.
+TEST(CommandLine, UsageErrorStaysInViewAndHelpGoesToOutput) {
+    std::ostringstream out, err;
+    EXPECT_EQ(usage_outcome(parse_command_line(split_args("--headless --keyword k")), out, err), 2);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "lanyi-harvester: " + parse_command_line(split_args("--headless --keyword k")).error +
+                             "\nsee 'lanyi-harvester --help'\n");
+
+    std::ostringstream help_out, help_err;
+    EXPECT_EQ(usage_outcome(parse_command_line(split_args("--help")), help_out, help_err), 0);
+    EXPECT_EQ(help_out.str(), usage_text());
+    EXPECT_EQ(help_err.str(), "");
 }
 
 }  // namespace
