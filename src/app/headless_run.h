@@ -3,15 +3,14 @@
 // contact phase follows the search, and the export going to --out. The exit
 // status and the summary come from the phases' outcomes.
 //
-// Progress (the status parts) goes to `progress`, redrawn in place when it is
-// a terminal, as plain lines otherwise. The last two lines on `out` are the
-// summary of each phase. Returns the exit status: 0 when the harvest ran to
-// its end, 1 when the search found no results, 2 when --out names no file it
-// could write (checked before anything is fetched), 3 when the file could not
-// be written, 4 when the site could not be reached (the reason goes to `out`
-// with the messages a user would have read). A run that writes no rows
-// removes an older regular file at --out, so that nothing there looks like
-// its result; a failed write leaves it as it was.
+// Progress (the status parts) goes to `progress` (app/progress_printer.h).
+// The last four lines on `out` are the summary: fetch, harvest, search,
+// contacts (a fifth, cells, when a cell was cut). Returns the exit status
+// (docs/usage.md lists them): 0 ran to its end, 1 no results, 2 bad usage or
+// a file refused before anything is fetched, 3 the file could not be
+// written, 4 the site could not be reached, 5 a signal, 6 nothing to resume,
+// 7 partial. Only a harvest that ran to its end with nothing to write
+// removes an older regular file at --out; a failed write leaves it as it was.
 #pragma once
 
 #include <cstdio>
