@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "app/harvest_session.h"
 #include "app/merged_list.h"
@@ -95,6 +96,10 @@ private:
     ProgressPrinter printer_;
     const std::vector<SearchInputs> searches_;
     MergedList merged_;
+    // One window for every search: it outlives each search's session and the
+    // journal's warnings, which go to the window of the search that set them.
+    HeadlessWindow window_;
+    std::size_t dialogs_shown_ = 0;
     Totals totals_;
     bool warned_ = false;
     bool last_ran_to_end_ = false;
@@ -109,7 +114,7 @@ void BatchRun::task_line(std::size_t index, std::int64_t rows, int added, std::i
 }
 
 void BatchRun::run_search(std::size_t index, std::shared_ptr<const ResumePoint> resume) {
-    HeadlessWindow window;
+    HeadlessWindow& window = window_;
     HarvestSession session(cmd_, window, network_);
     if (!warned_) {
         for (const std::string& warning : session.warnings())
@@ -173,6 +178,7 @@ void BatchRun::run_search(std::size_t index, std::shared_ptr<const ResumePoint> 
     waiter.join();
     window.tick_timer();
     printer_.print(window, true);
+    window.set_events(nullptr);
 
     std::lock_guard lock(outcomes.mutex);
     ResultList& list = harvest.list();
@@ -192,7 +198,9 @@ void BatchRun::run_search(std::size_t index, std::shared_ptr<const ResumePoint> 
     static const GbkText line_break("\r\n");
     static const GbkText joint(": ");
     static const std::string site_down_start = "采集网站无法访问（";
-    for (const auto& dialog : window.dialogs()) {
+    const std::vector<HeadlessWindow::Dialog> dialogs = window.dialogs();
+    for (std::size_t d = std::exchange(dialogs_shown_, dialogs.size()); d < dialogs.size(); ++d) {
+        const HeadlessWindow::Dialog& dialog = dialogs[d];
         if (dialog.kind != HeadlessWindow::DialogKind::Message) continue;
         const std::string text = gbk_to_utf8(gbk_replace(dialog.text, line_break, joint));
         if (text.starts_with(site_down_start)) std::fprintf(stderr, "lanyi-harvester: %s\n", text.c_str());

@@ -130,9 +130,8 @@ RecordKeepingSetup set_up_record_keeping(const CommandLine& cmd) {
             refuse(setup, journal_problem_message(opened.status, path), kBadUsage);
             return setup;
     }
-    // A batch's journal holds records no single search has.
     std::optional<BatchReplay> batch;
-    if (opened.file && opened.read && opened.read->replay.unreadable > 0) batch = read_batch(*opened.file);
+    if (opened.file && opened.read) batch = read_batch(*opened.file);
     if (from_journal) resume(cmd, path, opened, batch, setup);
     else start_anew(cmd, path, opened, batch, setup);
     if (setup.exit_status != 0) return setup;

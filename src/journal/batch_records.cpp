@@ -68,7 +68,11 @@ BatchReplay BatchReplayer::take() {
 std::optional<BatchReplay> read_batch(AppendFile& file) {
     BatchReplayer replayer;
     RecordReader reader([&replayer](JournalRecord&& record) { replayer.add(record); });
-    if (!file.read_pieces([&reader](std::string_view piece) { return reader.feed(piece); })) return std::nullopt;
+    // A journal that does not begin with a batch is read no further.
+    const auto piece = [&](std::string_view bytes) {
+        return reader.feed(bytes) && (!replayer.decided() || replayer.is_batch());
+    };
+    if (!file.read_pieces(piece)) return std::nullopt;
     reader.finish();
     if (!replayer.is_batch()) return std::nullopt;
     return replayer.take();

@@ -45,6 +45,8 @@ class BatchReplayer {
 public:
     void add(const JournalRecord& record);
     bool is_batch() const { return is_batch_; }
+    // Whether the first record has been read (and so is_batch() known).
+    bool decided() const { return !first_; }
     BatchReplay take();
 
 private:

@@ -318,6 +318,62 @@ TEST_F(DurableHarvest, RetryFailedFetchesOnlyWhatFailedOnceTheSiteHeals) {
     EXPECT_EQ(minus(site_->request_counts(), after_first), expected);
 }
 
+// A batch killed while its second search fetches result pages, then resumed:
+// the first search is replayed from the journal (none of its pages fetched
+// again, nor the second's query), and the list is an uninterrupted batch's:
+// each company once, as the search that found it first lists it.
+TEST_F(DurableHarvest, ABatchKilledInItsSecondSearchAndResumedEndsWithTheSameRows) {
+    DemoSiteOptions options;
+    options.companies = 80;  // four result pages a search, two for each of two workers
+    options.latency_ms = 20;
+    options.seed = 11;
+    start_site(options);
+    const std::string searches = scratch_.file("searches.txt");
+    const std::pair<const char*, const char*> tasks[] = {
+        {"led", kRegion}, {"照明", kRegion}, {"led", "广东省:深圳市"}};
+    std::map<std::string, CsvRow> expected;
+    long duplicates = 0;
+    {
+        std::ofstream file(searches, std::ios::binary);
+        for (const auto& [keyword, region] : tasks) {
+            file << keyword << "\t" << region << "\n";
+            for (auto& [id, row] : predicted_rows(site_->directory(), keyword, region, "", {}))
+                duplicates += expected.emplace(id, row).second ? 0 : 1;
+        }
+    }
+    ASSERT_GT(duplicates, 0);
+    const auto batch_args = [&](const std::string& csv, const char* mode) {
+        return std::vector<std::string>{"--headless", mode, searches, "--out", scratch_.file(csv), "--threads", "3",
+                                        "--proxy", "127.0.0.1:" + std::to_string(site_->port())};
+    };
+    const auto request = [](const char* keyword, int page) {
+        const GbkText k = utf8_to_gbk(keyword), r = utf8_to_gbk(kRegion);
+        return page == 0 ? counted(search_url(SiteConfig{}, k, r)) : counted(result_page_url(SiteConfig{}, k, r, page, false));
+    };
+
+    {
+        Program program(batch_args("killed.csv", "--batch"), scratch_.file(""));
+        // Page 2 goes out once page 1 is done (its worker's first), by
+        // when the second search's totals are in the journal.
+        ASSERT_TRUE(signal_when(program, SIGKILL, [&](const Counts& now) {
+            return now.count(request("照明", 2)) > 0;
+        })) << "the batch ended before its kill";
+        program.wait();
+    }
+    const Counts at_kill = site_->request_counts();
+    ASSERT_EQ(at_kill.count(request("led", 1)), 1u);
+
+    Program resumed({"--headless", "--resume", "--out", scratch_.file("killed.csv"), "--threads", "3", "--proxy",
+                     "127.0.0.1:" + std::to_string(site_->port())},
+                    scratch_.file(""));
+    ASSERT_EQ(resumed.wait(), 0) << resumed.output() << resumed.errors();
+    EXPECT_EQ(exported("killed.csv"), expected);
+    EXPECT_EQ(summary(resumed.output(), "harvest").at("duplicates"), duplicates);
+    const Counts again = minus(site_->request_counts(), at_kill);
+    for (int page = 0; page <= 4; ++page) EXPECT_EQ(again.count(request("led", page)), 0u) << page;
+    EXPECT_EQ(again.count(request("照明", 0)), 0u);
+}
+
 // Each result page after the first lists two companies of the page before
 // it again: each company gets one row and one company page fetch.
 TEST_F(DurableHarvest, ACompanyListedTwiceGetsOneRowAndOneFetch) {
