@@ -133,7 +133,7 @@ TEST_F(BatchHarvest, EndsAsOneSearchWould) {
     EXPECT_EQ(malformed.status, 2);
     EXPECT_EQ(malformed.out, "");
     EXPECT_TRUE(std::filesystem::exists(out));
-    EXPECT_TRUE(site_->request_counts().empty());
+    EXPECT_EQ(site_->requests_served(), 0);
 
     // No search found anything: status 1, and no file looks like the result.
     const HeadlessOutcome empty = run({"--keyword", "led", "--keyword", "照明", "--region", "广东省:广州市", "--out", out});
