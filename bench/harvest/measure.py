@@ -242,6 +242,38 @@ def throughput_against_floor(fig, program, work, companies, latency_ms, ratios, 
                    most_over_floor))
 
 
+def batch_against_floor(fig, program, work, ratios, tasks=20, companies=1000, latency_ms=20,
+                        most_over_floor=1.2):
+    """A batch of `tasks` searches of `companies` companies each (one keyword
+    in as many cities, so no company twice), run one after the other: its
+    time against the sum of the searches' floors. What it adds is the gaps
+    between the searches."""
+    listed = subprocess.run([program, "--list-regions", "广东省"], capture_output=True, text=True, check=True)
+    regions = listed.stdout.split()[:tasks]
+    searches = work / "searches.txt"
+    searches.write_text("".join("%s\t%s\n" % (KEYWORD, region) for region in regions), encoding="utf-8")
+    out = str(work / "batch.csv")
+    argv = [program, "--headless", "--batch", str(searches), "--require", "mobile", "--threads", str(THREADS),
+            "--out", out]
+    with DemoSite(program, companies, latency_ms) as site:
+        runs = []
+        for _ in range(4):  # the first warms the page cache and the connections
+            m = run_measured(argv + ["--proxy", site.proxy])
+            if m.status != 0:
+                raise RuntimeError("batch failed (%d): %s" % (m.status, m.output[-2000:]))
+            runs.append(m)
+    runs = runs[1:]
+    floor = len(regions) * floor_seconds(companies, companies, latency_ms)
+    median = sorted(r.wall for r in runs)[1]
+    fig.note("batch of %d searches of %d companies, L = %d ms, %d threads: %s s (median of 3), "
+             "sum of their floors %.3f s" % (len(regions), companies, latency_ms, THREADS,
+                                             ", ".join("%.3f" % r.wall for r in runs), floor))
+    tag = "l%d.%dx%d" % (latency_ms, len(regions), companies)
+    fig.add("batch.%s.time" % tag, median, "s", "<=", round(floor * most_over_floor, 3))
+    fig.add("batch.%s.floor" % tag, floor, "s", ">", 0.0)
+    ratios.append(("batch_over_floor.%s" % tag, median / floor, "x", "<=", most_over_floor))
+
+
 def against_peer(fig, program, work, companies, latency_ms, ratios):
     with DemoSite(program, companies, latency_ms) as site:
         ours = harvest(program, site.proxy, str(work / "ours.csv"))
@@ -487,6 +519,7 @@ def main():
         work = Path(tmp)
         throughput_against_floor(fig, program, work, 2000, 20, ratios)
         throughput_against_floor(fig, program, work, 20000, 20, ratios, most_over_floor=1.15)
+        batch_against_floor(fig, program, work, ratios)
         l0_per_company = None
         if not args.skip_peer:
             for latency in (20, 0):

@@ -64,12 +64,23 @@ const char* usage_text() {
            "                  [--format csv-gbk|csv-utf8|xlsx] [--rate N] [--known FILE.csv]...\n"
            "                  --out FILE\n"
            "      harvest without a window and write the list to FILE\n"
+           "  lanyi-harvester --headless --batch LIST [--source-columns] [options] --out FILE\n"
+           "  lanyi-harvester --headless --keyword K [--keyword K]... --region R [--region R]...\n"
+           "                  [--filter F] [--source-columns] [options] --out FILE\n"
+           "      run several searches one after the other and write one list, each\n"
+           "      company once\n"
            "  lanyi-harvester --headless (--resume | --retry-failed) [options] --out FILE\n"
-           "      go on with the harvest whose journal is FILE.journal\n"
+           "      go on with the harvest (or batch) whose journal is FILE.journal\n"
+           "  lanyi-harvester --list-regions [PROVINCE]\n"
+           "      print the provinces and their cities as --region takes them\n"
            "  lanyi-harvester --demo-site [--port N] [--seed N] [--companies N]\n"
            "                  [--latency-ms N] [fault options]\n"
            "      serve the demo directory site on 127.0.0.1\n"
            "  lanyi-harvester --help | --version\n"
+           "\n"
+           "example:\n"
+           "  printf 'led\\t广东省:*\\n照明\\t广东省:*\\n' > searches.txt\n"
+           "  lanyi-harvester --headless --demo --batch searches.txt --out led.csv\n"
            "\n"
            "options:\n"
            "  --headless      harvest without the window\n"
@@ -77,6 +88,20 @@ const char* usage_text() {
            "  --region R      the region, as 广东省:广州市 (地址)\n"
            "  --filter F      drop the companies whose name holds F (过滤字)\n"
            "  --out FILE      where the harvested list is written\n"
+           "  --batch LIST    a file of searches, one a line: keyword, TAB, region, TAB,\n"
+           "                  filter (region and filter may be left off); blank lines and\n"
+           "                  lines beginning with # are skipped; UTF-8 or GBK\n"
+           "  --keyword, --region given more than once: every keyword with every region,\n"
+           "                  in the order given, each with --filter\n"
+           "                  A region PROVINCE:* (广东省:*) stands for each city of the\n"
+           "                  province (--list-regions shows them). The searches run one\n"
+           "                  after the other; a company found again is not fetched or\n"
+           "                  listed again (duplicates= counts it); after each a line\n"
+           "                  task: I/N keyword=K region=R filter=F rows=ROWS new=NEW\n"
+           "                  failed=FAILED (rows: companies its search listed; new: rows it\n"
+           "                  added to the list; failed: pages and companies that failed)\n"
+           "  --source-columns  add 搜索词, 地区 and 过滤词 (the search that first found the\n"
+           "                  company) after 地址\n"
            "  --format F      the type of FILE: csv-gbk (CSV in GBK), csv-utf8 (CSV in\n"
            "                  UTF-8 with a byte-order mark, for spreadsheets outside a\n"
            "                  Chinese locale) or xlsx (an Excel workbook of text cells);\n"
@@ -106,7 +131,8 @@ const char* usage_text() {
            "\n"
            "exit status:\n"
            "  0  done\n"
-           "  1  the search found no results (--headless), or the demo site cannot listen\n"
+           "  1  the search found no results (--headless; a batch: no search found any),\n"
+           "     or the demo site cannot listen\n"
            "  2  bad usage, or FILE.journal cannot be used: another harvest is writing\n"
            "     it, it holds an unfinished harvest (--resume or --restart), or it is no\n"
            "     file of its own (a link, pipe, device, folder or read-only file)\n"
@@ -169,15 +195,21 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
             cmd.restart = true;
         } else if (a == "--no-journal") {
             cmd.journal = false;
+        } else if (a == "--source-columns") {
+            cmd.source_columns = true;
+        } else if (a == "--list-regions") {
+            if (cmd.mode != RunMode::Help) cmd.mode = RunMode::ListRegions;
+            if (i + 1 < args.size() && !args[i + 1].starts_with("--")) cmd.list_regions = args[++i];
         } else if (a == "--demo-site") {
             return fail("--demo-site must come first");
         } else if (a == "--keyword" || a == "--region" || a == "--filter" || a == "--threads" ||
                    a == "--timeout" || a == "--require" || a == "--proxy" ||
                    a == "--search-host" || a == "--shop-suffix" || a == "--out" || a == "--format" ||
-                   a == "--rate" || a == "--known") {
+                   a == "--rate" || a == "--known" || a == "--batch") {
             if (!value(v)) return fail(a + " needs a value");
-            if (a == "--keyword") cmd.keyword = v, have_keyword = true;
-            else if (a == "--region") cmd.region = v, have_region = true;
+            if (a == "--keyword") cmd.keyword = v, cmd.keywords.push_back(v), have_keyword = true;
+            else if (a == "--region") cmd.region = v, cmd.regions.push_back(v), have_region = true;
+            else if (a == "--batch") cmd.batch_file = v;
             else if (a == "--filter") cmd.filter = v;
             else if (a == "--threads") {
                 if (!read_typed_number(v, kThreadsRange).value)
@@ -228,8 +260,12 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
         if (from_journal && !cmd.journal) return fail("--no-journal leaves nothing to resume");
         if (from_journal && cmd.restart)
             return fail(std::string(cmd.resume ? "--resume" : "--retry-failed") + " goes on; --restart starts anew");
-        if (!have_keyword && !from_journal) return fail("--headless needs --keyword");
-        if (!have_region && !from_journal) return fail("--headless needs --region");
+        const bool batch_file = !cmd.batch_file.empty();
+        if (batch_file && (have_keyword || have_region || !cmd.filter.empty()))
+            return fail(std::string(have_keyword ? "--keyword" : have_region ? "--region" : "--filter") +
+                        " and --batch: the searches come from the file");
+        if (!have_keyword && !from_journal && !batch_file) return fail("--headless needs --keyword");
+        if (!have_region && !from_journal && !batch_file) return fail("--headless needs --region");
         if (cmd.out.empty()) return fail("--headless needs --out FILE");
         // The type follows --out's extension unless --format names one; a
         // workbook named .csv, or CSV named .xlsx, is refused.
@@ -250,6 +286,8 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
                                     : cmd.retry_failed      ? "--retry-failed"
                                     : cmd.restart           ? "--restart"
                                     : !cmd.journal          ? "--no-journal"
+                                    : !cmd.batch_file.empty() ? "--batch"
+                                    : cmd.source_columns    ? "--source-columns"
                                                             : nullptr;
         if (headless_only) return fail(std::string(headless_only) + " needs --headless");
     }

@@ -8,9 +8,14 @@
 //                   [--proxy HOST:PORT] [--search-host HOST] [--shop-suffix SUFFIX]
 //                   [--demo] [--format csv-gbk|csv-utf8|xlsx] [--rate N]
 //                   [--known FILE.csv]... --out FILE
+//   lanyi-harvester --headless --batch FILE [options] --out FILE
+//   lanyi-harvester --headless --keyword K... --region R... [options] --out FILE
+//       runs several searches one after the other into one list.
 //   lanyi-harvester --headless (--resume | --retry-failed) [options] --out FILE
 //       runs the whole harvest without a window; or goes on with the one
 //       whose journal sits beside FILE.
+//   lanyi-harvester --list-regions [PROVINCE]
+//       prints the built-in table of provinces and their cities.
 //   lanyi-harvester --demo-site [demo site options]
 //       serves the demo directory site on loopback.
 //   lanyi-harvester --help | --version
@@ -27,7 +32,7 @@
 
 namespace lanyi {
 
-enum class RunMode { Window, Headless, DemoSite, Help, Version };
+enum class RunMode { Window, Headless, DemoSite, Help, Version, ListRegions };
 
 // The "不可空:" boxes, as named on the command line.
 struct RequiredFields {
@@ -39,7 +44,13 @@ struct CommandLine {
     RunMode mode = RunMode::Window;
     bool demo = false;
     bool demo_in_process = false;  // --demo-in-process: the demo pages without sockets (implies --demo)
-    std::string keyword, region, filter;
+    std::string keyword, region, filter;  // the last --keyword and --region given
+    // Every --keyword and --region, in order: more than one of either (or a
+    // region "PROVINCE:*") makes a batch of every keyword with every region.
+    std::vector<std::string> keywords, regions;
+    std::string batch_file;       // --batch: one search a line
+    bool source_columns = false;  // --source-columns: 搜索词, 地区, 过滤词 after 地址
+    std::string list_regions;     // --list-regions PROVINCE (empty: every province)
     // As typed: the threads box clamps its value; a time-out is checked here to
     // be a whole number of seconds from 1 to kLongestFetchTimeoutSeconds.
     std::optional<std::string> threads, timeout;

@@ -57,7 +57,7 @@ void HarvestJournals::keep(std::shared_ptr<JournalRecorder> journal, std::shared
         std::lock_guard lock(mutex_);
         journal_ = journal;
     }
-    harvest_.set_record_keeping({std::move(journal), std::move(resume), known_ids_});
+    harvest_.set_record_keeping({std::move(journal), std::move(resume), known_ids_, nullptr});
 }
 
 namespace {

@@ -27,9 +27,17 @@ std::shared_ptr<const KnownIds> known_ids(const CommandLine& cmd, std::string& e
 }  // namespace
 
 HarvestSession::HarvestSession(const CommandLine& cmd, Window& display)
-    : network_(cmd),
+    : HarvestSession(cmd, display, std::make_unique<Network>(cmd), nullptr) {}
+
+HarvestSession::HarvestSession(const CommandLine& cmd, Window& display, Network& shared_network)
+    : HarvestSession(cmd, display, nullptr, &shared_network) {}
+
+HarvestSession::HarvestSession(const CommandLine& cmd, Window& display, std::unique_ptr<Network> own,
+                               Network* shared)
+    : own_network_(std::move(own)),
+      network_(shared ? shared : own_network_.get()),
       journals_(harvest_, cmd.mode == RunMode::Window ? journal_folder() : std::string(), known_ids(cmd, error_, warnings_)),
-      harvest_(display, network_.fetcher(), clock_, site_config(cmd)),
+      harvest_(display, network_->fetcher(), clock_, site_config(cmd)),
       events_(harvest_, actions()) {
     chain_phases(harvest_, [this](const PhaseOutcome& outcome) {
         journals_.phase_ended(outcome);
@@ -46,12 +54,15 @@ PhaseActions HarvestSession::actions() {
     return actions;
 }
 
-HarvestSession::~HarvestSession() { shut_down(); }
+HarvestSession::~HarvestSession() {
+    if (own_network_) shut_down();
+    else harvest_.jobs.set_stop();
+}
 
 void HarvestSession::set_observer(OutcomeObserver observer) { observer_ = std::move(observer); }
 
 void HarvestSession::shut_down() {
-    network_.abort();
+    network_->abort();
     harvest_.jobs.set_stop();
 }
 

@@ -7,9 +7,12 @@
 //
 // Construct and destroy on the front end's own thread. The display must
 // outlive the session and stop raising events before it goes. Destruction
-// ends every fetch at once, then stops and joins every harvest thread.
+// ends every fetch at once, then stops and joins every harvest thread. A
+// session may run over a network that outlives it (a batch's searches share
+// one): its destruction then leaves that network as it is.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,13 +31,14 @@ namespace lanyi {
 class HarvestSession {
 public:
     HarvestSession(const CommandLine& cmd, Window& display);
+    HarvestSession(const CommandLine& cmd, Window& display, Network& shared_network);
     ~HarvestSession();
     HarvestSession(const HarvestSession&) = delete;
     HarvestSession& operator=(const HarvestSession&) = delete;
 
     // Empty when set up; otherwise why not: the network could not be set up,
     // or a --known file could not be read.
-    const std::string& error() const { return error_.empty() ? network_.error() : error_; }
+    const std::string& error() const { return error_.empty() ? network_->error() : error_; }
     // The exit status for that: 2 for a --known file (bad usage), else 3.
     int error_status() const { return error_.empty() ? 3 : 2; }
     // What a --known file held that was read around (a stray quote, with its
@@ -45,12 +49,12 @@ public:
     HarvestJournals& journals() { return journals_; }
     // What the display raises goes here.
     WindowEvents& events() { return events_; }
-    FetchStats fetch_stats() const { return network_.stats(); }
+    FetchStats fetch_stats() const { return network_->stats(); }
 
     // The cap on requests a second to the site (0: none), from --rate at
     // first; a change holds for the requests that start afterwards. Any thread.
-    void set_pace(double requests_per_second) { network_.set_rate(requests_per_second); }
-    double pace() const { return network_.rate(); }
+    void set_pace(double requests_per_second) { network_->set_rate(requests_per_second); }
+    double pace() const { return network_->rate(); }
 
     // Receives every phase outcome, on the thread that ended the phase,
     // before the next phase starts. Set before the harvest starts.
@@ -62,9 +66,11 @@ public:
     void shut_down();
 
 private:
+    HarvestSession(const CommandLine& cmd, Window& display, std::unique_ptr<Network> own, Network* shared);
     PhaseActions actions();
 
-    Network network_;
+    std::unique_ptr<Network> own_network_;  // null over a shared network
+    Network* network_;
     SteadyClock clock_;
     std::string error_;
     std::vector<std::string> warnings_;

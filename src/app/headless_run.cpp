@@ -8,6 +8,8 @@
 #include <optional>
 #include <thread>
 
+#include "app/batch_run.h"
+#include "app/batch_tasks.h"
 #include "app/harvest_session.h"
 #include "app/interrupt_signals.h"
 #include "app/progress_printer.h"
@@ -29,27 +31,6 @@ namespace {
 constexpr int kInterrupted = 5;
 constexpr int kPartial = 7;
 
-// The search texts (the journal's when resuming) and the check boxes, as the
-// command line gives them; the contact phase follows the search without a
-// question.
-void apply_settings(const CommandLine& cmd, const SearchInputs& inputs, HarvestSettings& settings) {
-    settings.set_keyword(inputs.keyword);
-    settings.set_region(inputs.region);
-    settings.set_filter(inputs.filter);
-    const RequiredFields& r = cmd.required;
-    settings.set_required(ContactField::Contact, r.contact);
-    settings.set_required(ContactField::Mobile, r.mobile);
-    settings.set_required(ContactField::Telephone, r.telephone);
-    settings.set_required(ContactField::Fax, r.fax);
-    settings.set_required(ContactField::Email, r.email);
-    settings.set_required(ContactField::QQ, r.qq);
-    settings.set_required(ContactField::Address, r.address);
-    settings.confirm_contacts.store(false);
-    settings.prompt_export.store(true);
-    settings.swap_numbers.store(cmd.swap_numbers);
-    settings.strong_mobile.store(cmd.strong_mobile);
-}
-
 // The last outcome of each phase.
 struct Outcomes {
     std::mutex mutex;
@@ -64,25 +45,6 @@ struct Outcomes {
         }
     }
 };
-
-// A harvest that ran to its end and found nothing to write leaves no older
-// file at --out that could be taken for its result. Only a regular file goes (not a
-// link or a device).
-void remove_older_file(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path file = utf8_path(path);
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error))) return;
-    if (std::filesystem::remove(file, error))
-        std::fprintf(stderr, "lanyi-harvester: removed the older %s: this run wrote no rows\n", path.c_str());
-}
-
-const char* signal_name(int number) {
-    switch (number) {
-        case SIGINT: return "SIGINT";
-        case SIGTERM: return "SIGTERM";
-        default: return "SIGHUP";
-    }
-}
 
 bool ended(const std::optional<PhaseOutcome>& outcome, PhaseEnd end) { return outcome && outcome->end == end; }
 
@@ -103,6 +65,15 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
                      cmd.out.c_str(), name.c_str());
         return 2;
     }
+    // A batch's list of searches, read before anything else is touched.
+    BatchTasks batch;
+    if (wants_batch(cmd)) {
+        batch = read_batch_tasks(cmd);
+        if (!batch.error.empty()) {
+            std::fprintf(stderr, "lanyi-harvester: %s\n", batch.error.c_str());
+            return 2;
+        }
+    }
     for (const std::string& known : cmd.known) {
         if (const std::string problem = known_file_problem(known, cmd.out); !problem.empty()) {
             std::fprintf(stderr, "lanyi-harvester: --known %s\n", problem.c_str());
@@ -115,6 +86,7 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
         return records.exit_status;
     }
     if (!records.warning.empty()) std::fprintf(stderr, "lanyi-harvester: %s\n", records.warning.c_str());
+    if (records.batch || wants_batch(cmd)) return run_batch(cmd, std::move(batch.tasks), records, signals, out, progress);
     HeadlessWindow window;
     HarvestSession session(cmd, window);
     if (!session.error().empty()) {
@@ -127,7 +99,7 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     Harvest& harvest = session.harvest();
     window.set_events(&session.events());
     window.create();
-    apply_settings(cmd, records.inputs, harvest.settings);
+    apply_search_settings(cmd, records.inputs, harvest.settings);
     apply_boxes(cmd, window);
     // The only question asked with these settings is whether to export: not
     // a list the site never answered for, which would replace an older file

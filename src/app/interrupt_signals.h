@@ -36,4 +36,13 @@ private:
 #endif
 };
 
+// "SIGINT", "SIGTERM" or "SIGHUP", for the messages.
+inline const char* signal_name(int number) {
+    switch (number) {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        default: return "SIGHUP";
+    }
+}
+
 }  // namespace lanyi

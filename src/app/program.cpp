@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/batch_tasks.h"
 #include "app/demo_server.h"
 #include "app/headless_run.h"
 #include "app/version.h"
@@ -26,6 +27,8 @@ int run_program(int argc, char** argv, WindowRunner run_window) {
         case RunMode::Version:
             std::cout << version_text();
             return 0;
+        case RunMode::ListRegions:
+            return print_regions(cmd.list_regions, std::cout, std::cerr) ? 0 : 2;
         case RunMode::DemoSite:
             return run_demo_site(argc, argv);
         case RunMode::Headless:

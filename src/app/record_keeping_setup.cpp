@@ -1,7 +1,9 @@
 #include "app/record_keeping_setup.h"
 
+#include <algorithm>
 #include <filesystem>
 
+#include "app/batch_tasks.h"
 #include "export/atomic_file.h"
 #include "journal/journal_place.h"
 #include "text/code_page.h"
@@ -32,6 +34,11 @@ std::string what_it_holds(const JournalRead& read) {
            " companies done";
 }
 
+std::string what_batch_holds(const BatchReplay& batch) {
+    const auto done = std::count(batch.ended.begin(), batch.ended.end(), true);
+    return "a batch: " + std::to_string(done) + " of " + std::to_string(batch.searches.size()) + " searches done";
+}
+
 void refuse(RecordKeepingSetup& setup, std::string error, int status) {
     setup.error = std::move(error);
     setup.exit_status = status;
@@ -39,7 +46,22 @@ void refuse(RecordKeepingSetup& setup, std::string error, int status) {
     setup.lock.reset();
 }
 
-void resume(const CommandLine& cmd, const std::string& path, OpenedJournal& opened, RecordKeepingSetup& setup) {
+void resume(const CommandLine& cmd, const std::string& path, OpenedJournal& opened,
+            std::optional<BatchReplay>& batch, RecordKeepingSetup& setup) {
+    if (batch) {
+        if (!cmd.keywords.empty() && !wants_batch(cmd))
+            return refuse(setup, "the journal at " + path + " is for a batch of " +
+                                     std::to_string(batch->searches.size()) + " searches, not one search",
+                          kNothingToResume);
+        setup.journal = continue_journal(std::move(opened.file), *opened.read);
+        setup.batch = std::make_shared<const BatchReplay>(std::move(*batch));
+        return;
+    }
+    if (wants_batch(cmd) && opened.read && opened.read->replay.search)
+        return refuse(setup, "the journal at " + path + " is for one search (" +
+                                 gbk_to_utf8(opened.read->replay.search->keyword) + ", " +
+                                 gbk_to_utf8(opened.read->replay.search->region) + "), not a batch",
+                      kNothingToResume);
     std::optional<ResumePoint> point =
         opened.read ? resume_point(std::move(opened.read->replay), cmd.retry_failed) : std::nullopt;
     if (!point) return refuse(setup, "nothing to resume: no harvest journal at " + path, kNothingToResume);
@@ -54,13 +76,15 @@ void resume(const CommandLine& cmd, const std::string& path, OpenedJournal& open
     setup.resume = std::make_shared<const ResumePoint>(std::move(*point));
 }
 
-void start_anew(const CommandLine& cmd, const std::string& path, OpenedJournal& opened, RecordKeepingSetup& setup) {
-    const bool keep_old = opened.foreign || (opened.read && (cmd.restart || unfinished(*opened.read)));
+void start_anew(const CommandLine& cmd, const std::string& path, OpenedJournal& opened,
+                const std::optional<BatchReplay>& batch, RecordKeepingSetup& setup) {
+    const bool left_unfinished = batch ? !batch->finished() : opened.read && unfinished(*opened.read);
+    const bool keep_old = opened.foreign || (opened.read && (cmd.restart || left_unfinished));
     if (keep_old && !cmd.restart) {
+        const std::string held = batch ? what_batch_holds(*batch) : opened.foreign ? "" : what_it_holds(*opened.read);
         const std::string what =
             opened.foreign ? path + " is not a harvest journal; --restart"
-                           : path + " holds an unfinished harvest (" + what_it_holds(*opened.read) +
-                                 "); --resume goes on with it, --restart";
+                           : path + " holds an unfinished harvest (" + held + "); --resume goes on with it, --restart";
         return refuse(setup, what + " starts anew and keeps it as " + path + std::string(kOldSuffix), kBadUsage);
     }
     if (keep_old) {
@@ -106,8 +130,10 @@ RecordKeepingSetup set_up_record_keeping(const CommandLine& cmd) {
             refuse(setup, journal_problem_message(opened.status, path), kBadUsage);
             return setup;
     }
-    if (from_journal) resume(cmd, path, opened, setup);
-    else start_anew(cmd, path, opened, setup);
+    std::optional<BatchReplay> batch;
+    if (opened.file && opened.read) batch = read_batch(*opened.file);
+    if (from_journal) resume(cmd, path, opened, batch, setup);
+    else start_anew(cmd, path, opened, batch, setup);
     if (setup.exit_status != 0) return setup;
     if ((cmd.journal || from_journal) && !setup.journal)
         setup.warning = "cannot keep a journal at " + path + "; this harvest cannot be resumed";

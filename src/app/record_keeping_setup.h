@@ -4,7 +4,8 @@
 // The journal is taken (locked) before anything is decided, so a second run
 // on the same --out is refused at once. A fresh run does not start over an
 // unfinished journal (nor a file there that is no journal) unless --restart
-// says so; the old one is then kept beside it as FILE.journal.old.
+// says so; the old one is then kept beside it as FILE.journal.old. A batch's
+// journal (batch_records.h) is gone on with by a batch only.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "app/command_line.h"
 #include "harvest/harvest.h"
 #include "journal/append_file.h"
+#include "journal/batch_records.h"
 #include "journal/journal_recorder.h"
 
 namespace lanyi {
@@ -22,6 +24,7 @@ struct RecordKeepingSetup {
     std::unique_ptr<AppendFile> lock;           // --no-journal: the journal there, held for the run
     std::shared_ptr<const ResumePoint> resume;  // where a resumed harvest starts; null for a new one
     SearchInputs inputs;                        // GBK: from the journal when resuming, else the command line
+    std::shared_ptr<const BatchReplay> batch;   // resuming a batch: what its journal holds
     int exit_status = 0;                        // non-zero: do not harvest; `error` says why
     std::string error;
     std::string warning;                        // the harvest goes on, but the user should know

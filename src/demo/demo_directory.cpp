@@ -5,6 +5,8 @@
 
 #include "demo/demo_random.h"
 #include "demo/demo_words.h"
+#include "regions/region_table.h"
+#include "text/code_page.h"
 #include "text/text_ops.h"
 
 namespace lanyi {
@@ -12,6 +14,8 @@ namespace lanyi {
 namespace {
 
 constexpr std::uint64_t kTagSpace = 36ULL * 36 * 36 * 36;
+// Of a region's companies, the share every keyword finds at the same place.
+constexpr int kSharedPercent = 10;
 
 std::string base36(std::uint64_t value, int width) {
     static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -131,7 +135,9 @@ std::uint64_t DemoDirectory::search_tag(const GbkText& keyword, const GbkText& r
 
 DemoCompany DemoDirectory::company_at(const GbkText& keyword, const GbkText& region, std::uint64_t tag,
                                       int index) const {
-    (void)region;
+    // Some companies of a region are found by every keyword.
+    const std::uint64_t place = demo_hash(demo_hash(seed_, "shared"), region.view());
+    if (demo_hash(place, static_cast<std::uint64_t>(index)) % 100 < kSharedPercent) tag = place;
     const DemoWords& w = demo_words();
     DemoRandom r(demo_hash(tag, static_cast<std::uint64_t>(index)));
     std::size_t brand = r.below(w.brands.size());
@@ -153,21 +159,45 @@ DemoCompany DemoDirectory::company_at(const GbkText& keyword, const GbkText& reg
     return company;
 }
 
+// Where a search's companies come from: the region itself, or a province's
+// cities in turn, as far as a search's cap (the cities together hold more
+// than the province shows).
+struct DemoDirectory::Places {
+    std::vector<GbkText> regions;
+    std::vector<std::uint64_t> tags;
+
+    Places(const DemoDirectory& directory, const GbkText& keyword, const GbkText& region) {
+        const Province* province = find_province(gbk_to_utf8(region));
+        if (province && !province->cities.empty()) {
+            for (std::string_view city : province->cities)
+                regions.push_back(utf8_to_gbk(std::string(province->name) + ":" + std::string(city)));
+        } else {
+            regions.push_back(region);
+        }
+        for (const GbkText& place : regions) tags.push_back(directory.search_tag(keyword, place));
+    }
+    DemoCompany at(const DemoDirectory& directory, const GbkText& keyword, int index) const {
+        const auto n = static_cast<int>(regions.size());
+        const auto place = static_cast<std::size_t>(index % n);
+        return directory.company_at(keyword, regions[place], tags[place], index / n);
+    }
+};
+
 std::vector<DemoCompany> DemoDirectory::companies(const GbkText& keyword, const GbkText& region) const {
     std::vector<DemoCompany> out;
     out.reserve(static_cast<std::size_t>(companies_));
-    std::uint64_t tag = search_tag(keyword, region);
-    for (int i = 0; i < companies_; ++i) out.push_back(company_at(keyword, region, tag, i));
+    const Places places(*this, keyword, region);
+    for (int i = 0; i < companies_; ++i) out.push_back(places.at(*this, keyword, i));
     return out;
 }
 
 std::vector<DemoCompany> DemoDirectory::page(const GbkText& keyword, const GbkText& region, int p) const {
     std::vector<DemoCompany> out;
     if (p < 1 || p > page_count()) return out;
-    std::uint64_t tag = search_tag(keyword, region);
+    const Places places(*this, keyword, region);
     int first = (p - 1) * kPerPage;
     int end = std::min(first + kPerPage, companies_);
-    for (int i = first; i < end; ++i) out.push_back(company_at(keyword, region, tag, i));
+    for (int i = first; i < end; ++i) out.push_back(places.at(*this, keyword, i));
     return out;
 }
 

@@ -63,7 +63,10 @@ public:
     int company_count() const { return companies_; }
     int page_count() const { return (companies_ + kPerPage - 1) / kPerPage; }
 
-    // Every company a search finds, in result order.
+    // Every company a search finds, in result order. A region that is a
+    // province of the region table (广东省) lists its cities' companies in
+    // turn (广州市's first, 韶关市's first, ...); in any other region some
+    // companies (one in ten) are found by every keyword, at the same place.
     std::vector<DemoCompany> companies(const GbkText& keyword, const GbkText& region) const;
     // The companies of result page p (1-based); empty outside 1 .. page_count().
     std::vector<DemoCompany> page(const GbkText& keyword, const GbkText& region, int p) const;
@@ -75,6 +78,7 @@ public:
     DemoContacts stored_contacts(const GbkText& id) const;
 
 private:
+    struct Places;
     DemoCompany company_at(const GbkText& keyword, const GbkText& region, std::uint64_t tag,
                            int index) const;
     std::uint64_t search_tag(const GbkText& keyword, const GbkText& region) const;

@@ -64,12 +64,16 @@ void append_cell(std::string& out, std::string_view v) {
     out += '"';
 }
 
-template <class Cells>
-void append_line(std::string& out, const Cells& cells) {
+template <class Cells, class More = std::span<const GbkText>>
+void append_line(std::string& out, const Cells& cells, const More& more = {}) {
     bool first = true;
     for (const GbkText& cell : cells) {
         if (!first) out += ',';
         first = false;
+        append_cell(out, cell.view());
+    }
+    for (const GbkText& cell : more) {
+        out += ',';
         append_cell(out, cell.view());
     }
     out += "\r\n";
@@ -83,20 +87,25 @@ GbkText csv_cell(const GbkText& cell) {
     return GbkText(std::move(out));
 }
 
-bool write_csv_text(const ResultList& list, const std::function<bool(std::string_view)>& write) {
+bool write_csv_text(const ResultList& list, const std::function<bool(std::string_view)>& write,
+                    const AddedColumns* added) {
     const int columns = list.column_count();
     if (columns < 1 || list.row_count() < 1) return true;
     std::string piece;
     std::vector<GbkText> titles;
     for (int c = 0; c < columns; ++c) titles.push_back(list.column_title(c));
-    append_line(piece, titles);
+    append_line(piece, titles, added ? std::span<const GbkText>(added->titles) : std::span<const GbkText>());
     // Rows are read a block at a time under the list's lock, up to the first
     // index past the end, so rows deleted meanwhile shorten the file instead
     // of turning into blank lines. Each block goes out as one piece, and the
     // piece's memory serves the next block.
     constexpr int kBlockRows = 256;
     for (int first = 0;;) {
-        const int visited = list.visit_rows(first, kBlockRows, [&](const auto& row) { append_line(piece, row); });
+        int index = first;
+        const int visited = list.visit_rows(first, kBlockRows, [&](const auto& row) {
+            append_line(piece, row, added ? added->cells(index) : std::span<const GbkText>());
+            ++index;
+        });
         if (!piece.empty() && !write(piece)) return false;
         piece.clear();
         if (visited == 0) return true;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "export/added_columns.h"
 #include "text/gbk_text.h"
 #include "harvest/result_list.h"
 
@@ -26,7 +27,9 @@ bool csv_cell_runs_as_formula(std::string_view cell);
 GbkText build_csv_text(const ResultList& list);
 
 // The same text handed to `write` piece by piece, in order (nothing when the
-// list has no rows); stops and returns false as soon as `write` does.
-bool write_csv_text(const ResultList& list, const std::function<bool(std::string_view)>& write);
+// list has no rows); stops and returns false as soon as `write` does. The
+// added columns, if any, follow each line's cells.
+bool write_csv_text(const ResultList& list, const std::function<bool(std::string_view)>& write,
+                    const AddedColumns* added = nullptr);
 
 }  // namespace lanyi

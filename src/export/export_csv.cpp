@@ -22,7 +22,8 @@ GbkText proposed_file_name(const SearchInputs& inputs, ExportFormat format) {
     return gbk_concat(name, GbkText(std::string(export_format_info(format).extension)));
 }
 
-OutputStatus write_csv_file(const ResultList& list, const std::string& path, ExportFormat format) {
+OutputStatus write_csv_file(const ResultList& list, const std::string& path, ExportFormat format,
+                            const AddedColumns* added) {
     // Refused before a byte is written: the sheet cannot hold the list.
     if (!export_holds_rows(format, static_cast<std::size_t>(list.row_count())))
         return OutputStatus{OutputProblem::SheetFull, 0};
@@ -30,7 +31,8 @@ OutputStatus write_csv_file(const ResultList& list, const std::string& path, Exp
     if (!target.status.ok()) return target.status;
     AtomicFile file(target);
     const bool written = file.ok() &&
-                         write_export(list, format, [&file](std::string_view piece) { return file.write(piece); }) &&
+                         write_export(
+                             list, format, [&file](std::string_view piece) { return file.write(piece); }, added) &&
                          file.commit();
     return written ? OutputStatus{} : output_status_from_errno(file.error());
 }

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "export/added_columns.h"
 #include "export/output_path.h"
 #include "harvest/harvest.h"
 #include "text/gbk_text.h"
@@ -35,7 +36,7 @@ std::string desktop_folder(const std::string& home, const std::string& config_ho
 // a replaced file keeps its permission bits and, where the system allows
 // it, its owner. Says why when nothing was written.
 OutputStatus write_csv_file(const ResultList& list, const std::string& path,
-                            ExportFormat format = ExportFormat::CsvGbk);
+                            ExportFormat format = ExportFormat::CsvGbk, const AddedColumns* added = nullptr);
 
 // Shows "已导出 N 条到 PATH", what a written export says; with K rows whose
 // contacts were not fetched (failed, or never reached), "已导出 N 条（其中 K

@@ -19,14 +19,18 @@ constexpr ExportFormatInfo kInfos[] = {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The CSV's pieces end with whole lines, so no GBK character is cut between two.
-bool write_csv_utf8(const ResultList& list, const std::function<bool(std::string_view)>& write) {
+bool write_csv_utf8(const ResultList& list, const std::function<bool(std::string_view)>& write,
+                    const AddedColumns* added) {
     bool first = true;
-    return write_csv_text(list, [&](std::string_view piece) {
-        std::string out = first ? std::string(kByteOrderMark) : std::string();
-        first = false;
-        out += gbk_to_utf8(GbkText(piece));
-        return write(out);
-    });
+    return write_csv_text(
+        list,
+        [&](std::string_view piece) {
+            std::string out = first ? std::string(kByteOrderMark) : std::string();
+            first = false;
+            out += gbk_to_utf8(GbkText(piece));
+            return write(out);
+        },
+        added);
 }
 
 }  // namespace
@@ -65,16 +69,17 @@ bool export_holds_rows(ExportFormat format, std::size_t rows) {
     return format != ExportFormat::Xlsx || rows < static_cast<std::size_t>(kXlsxMaxRows);
 }
 
-bool write_export(const ResultList& list, ExportFormat format, const std::function<bool(std::string_view)>& write) {
+bool write_export(const ResultList& list, ExportFormat format, const std::function<bool(std::string_view)>& write,
+                  const AddedColumns* added) {
     switch (format) {
         case ExportFormat::CsvUtf8:
-            return write_csv_utf8(list, write);
+            return write_csv_utf8(list, write, added);
         case ExportFormat::Xlsx:
-            return write_xlsx(list, write);
+            return write_xlsx(list, write, added);
         case ExportFormat::CsvGbk:
             break;
     }
-    return write_csv_text(list, write);
+    return write_csv_text(list, write, added);
 }
 
 }  // namespace lanyi

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "export/added_columns.h"
 #include "text/gbk_text.h"
 #include "harvest/result_list.h"
 #include "harvest/window.h"
@@ -43,6 +44,8 @@ bool export_holds_rows(ExportFormat format, std::size_t rows);
 // The file's bytes, handed to `write` piece by piece (nothing for a CSV of a
 // list without rows); stops and returns false as soon as `write` does or the
 // format cannot hold the list.
-bool write_export(const ResultList& list, ExportFormat format, const std::function<bool(std::string_view)>& write);
+// The added columns, if any, follow the list's own in every type.
+bool write_export(const ResultList& list, ExportFormat format, const std::function<bool(std::string_view)>& write,
+                  const AddedColumns* added = nullptr);
 
 }  // namespace lanyi

@@ -151,14 +151,14 @@ void append_column_name(std::string& out, int column) {
     while (n > 0) out += letters[--n];
 }
 
-template <class Cells>
-void append_row(std::string& out, int row_number, const Cells& cells) {
+template <class Cells, class More = std::span<const GbkText>>
+void append_row(std::string& out, int row_number, const Cells& cells, const More& more = {}) {
     const std::string number = std::to_string(row_number);
     out += "<row r=\"";
     out += number;
     out += "\">";
     int column = 0;
-    for (const GbkText& cell : cells) {
+    const auto append_cell = [&](const GbkText& cell) {
         if (!cell.empty()) {
             out += "<c r=\"";
             append_column_name(out, column);
@@ -168,26 +168,31 @@ void append_row(std::string& out, int row_number, const Cells& cells) {
             out += "</is></c>";
         }
         ++column;
-    }
+    };
+    for (const GbkText& cell : cells) append_cell(cell);
+    for (const GbkText& cell : more) append_cell(cell);
     out += "</row>";
 }
 
 // The sheet's XML, or false when the list has more rows than a sheet holds.
-bool build_sheet(const ResultList& list, std::string& sheet) {
+bool build_sheet(const ResultList& list, std::string& sheet, const AddedColumns* added) {
+    const std::span<const GbkText> added_titles =
+        added ? std::span<const GbkText>(added->titles) : std::span<const GbkText>();
     sheet.assign(kXmlDeclaration);
     sheet += kSheetStart;
     const int columns = list.column_count();
-    if (columns > 0) append_column_widths(sheet, columns);
+    if (columns > 0) append_column_widths(sheet, columns + static_cast<int>(added_titles.size()));
     sheet += "<sheetData>";
     if (columns > 0 && list.row_count() > 0) {
         std::vector<GbkText> titles;
         for (int c = 0; c < columns; ++c) titles.push_back(list.column_title(c));
-        append_row(sheet, 1, titles);
+        append_row(sheet, 1, titles, added_titles);
         constexpr int kBlockRows = 256;
         for (int first = 0;;) {
             const int visited = list.visit_rows(first, kBlockRows, [&](const auto& row) {
                 ++first;
-                if (first < kXlsxMaxRows) append_row(sheet, first + 1, row);
+                if (first < kXlsxMaxRows)
+                    append_row(sheet, first + 1, row, added ? added->cells(first - 1) : std::span<const GbkText>());
             });
             if (first >= kXlsxMaxRows) return false;
             if (visited == 0) break;
@@ -211,9 +216,10 @@ std::string xlsx_text_element(const GbkText& cell) {
     return out;
 }
 
-bool write_xlsx(const ResultList& list, const std::function<bool(std::string_view)>& write) {
+bool write_xlsx(const ResultList& list, const std::function<bool(std::string_view)>& write,
+                const AddedColumns* added) {
     std::string sheet;
-    if (!build_sheet(list, sheet)) return false;
+    if (!build_sheet(list, sheet, added)) return false;
     StoredZipWriter zip(write);
     return zip.add("[Content_Types].xml", xml_part(kContentTypes)) &&
            zip.add("_rels/.rels", xml_part(kPackageRelations)) &&

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/added_columns.h"
 #include "text/gbk_text.h"
 #include "harvest/result_list.h"
 
@@ -37,6 +38,8 @@ std::string xlsx_text_element(const GbkText& cell);
 // holds. The sheet's XML is built in memory first (a stored zip entry's size
 // and CRC precede its bytes): for a moment about five times the size of the
 // list's GBK CSV.
-bool write_xlsx(const ResultList& list, const std::function<bool(std::string_view)>& write);
+// The added columns, if any, follow each row's cells.
+bool write_xlsx(const ResultList& list, const std::function<bool(std::string_view)>& write,
+                const AddedColumns* added = nullptr);
 
 }  // namespace lanyi

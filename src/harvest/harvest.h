@@ -43,6 +43,8 @@ struct HarvestCounters {
     // line: set to 0 when a search starts (failed_companies when the contact
     // phase starts), never reset by a resumed page or company.
     std::atomic<std::int32_t> duplicates{0}, known{0}, failed_pages{0}, failed_companies{0};
+    // Of the duplicates, those an earlier search of a batch had listed.
+    std::atomic<std::int32_t> listed_before{0};
     std::atomic<std::int32_t> pages{0};
     std::atomic<std::int32_t> total{0};
     std::atomic<std::int32_t> processed{0};
@@ -59,6 +61,9 @@ struct HarvestRecordKeeping {
     std::shared_ptr<HarvestRecorder> recorder;
     std::shared_ptr<const ResumePoint> resume;
     std::shared_ptr<const std::unordered_set<std::string>> known_ids;
+    // Companies an earlier search of a batch listed: counted as duplicates,
+    // not listed again.
+    std::shared_ptr<const std::unordered_set<std::string>> listed_before;
 };
 
 // keyword, filter word, region as captured when a company search starts.

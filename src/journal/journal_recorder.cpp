@@ -86,6 +86,11 @@ void JournalRecorder::finished() {
     writer_->flush();
 }
 
+void JournalRecorder::note(const JournalRecord& record) {
+    writer_->append(record);
+    writer_->flush();
+}
+
 namespace {
 
 // Reads a journal's bytes as they come, keeping only what they say.

@@ -36,6 +36,9 @@ public:
     void company_done(const GbkText& id, const std::array<GbkText, kContactCells>& found,
                       const GbkText& failure) override;
     void finished() override;
+    // A record of the harvest's own (a batch's, batch_records.h), written
+    // out at once.
+    void note(const JournalRecord& record);
 
     // Told once (in English; the front end says it) when the journal stops
     // holding all of the harvest: a record too large for it (that company is

@@ -80,7 +80,9 @@ void result_page_job(Harvest& harvest, std::int32_t page, const PhaseStamp* stam
 
 PageTally harvest_company_blocks(Harvest& harvest, const GbkText& page, std::vector<ListedCompany>* listed) {
     HarvestCounters& counters = harvest.counters;
-    const auto known = harvest.record_keeping().known_ids;
+    const HarvestRecordKeeping keeping = harvest.record_keeping();
+    const auto& known = keeping.known_ids;
+    const auto& earlier = keeping.listed_before;
     PageTally tally;
     bool any_block = false;
     const PageCounts counts = visit_company_blocks(page, harvest.inputs().filter, [&](const CompanyBlock& block) {
@@ -95,6 +97,10 @@ PageTally harvest_company_blocks(Harvest& harvest, const GbkText& page, std::vec
             if (is_known) {
                 counters.known.fetch_add(1);
                 ++tally.known;
+            } else if (earlier && earlier->count(std::string(block.id))) {
+                counters.listed_before.fetch_add(1);
+                counters.duplicates.fetch_add(1);
+                ++tally.duplicates;
             } else if (harvest.list().append_new_company(GbkText(block.id), GbkText(block.name)) == 0) {
                 counters.duplicates.fetch_add(1);
                 ++tally.duplicates;
@@ -112,7 +118,9 @@ PageTally harvest_company_blocks(Harvest& harvest, const GbkText& page, std::vec
 }
 
 void replay_done_pages(Harvest& harvest, const ResumePoint& resume) {
-    const auto known = harvest.record_keeping().known_ids;
+    const HarvestRecordKeeping keeping = harvest.record_keeping();
+    const auto& known = keeping.known_ids;
+    const auto& earlier = keeping.listed_before;
     std::vector<std::int32_t> pages;
     for (const auto& [page, done] : resume.pages_done) pages.push_back(page);
     std::sort(pages.begin(), pages.end());
@@ -128,9 +136,16 @@ void replay_done_pages(Harvest& harvest, const ResumePoint& resume) {
         tally.valid = 0;
         if (!older) tally.duplicates = tally.known = 0;
         for (const ListedCompany& company : done.listed) {
-            if (known && known->count(company.id.str())) ++tally.known;
-            else if (harvest.list().append_new_company(company.id, company.name) == 0) ++tally.duplicates;
-            else ++tally.valid;
+            if (known && known->count(company.id.str())) {
+                ++tally.known;
+            } else if (earlier && earlier->count(company.id.str())) {
+                harvest.counters.listed_before.fetch_add(1);
+                ++tally.duplicates;
+            } else if (harvest.list().append_new_company(company.id, company.name) == 0) {
+                ++tally.duplicates;
+            } else {
+                ++tally.valid;
+            }
         }
         add_tally(harvest.counters, tally);
         if (done.failed) harvest.counters.failed_pages.fetch_add(1);

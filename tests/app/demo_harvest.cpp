@@ -72,11 +72,17 @@ std::vector<CsvRow> parse_csv(const std::string& text) {
 
 }  // namespace
 
-bool read_export(const std::string& path, std::vector<CsvRow>& data_rows) {
+bool read_csv_file(const std::string& path, std::vector<CsvRow>& rows) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto rows = parse_csv(gbk_to_utf8(GbkText(bytes)));
+    rows = parse_csv(gbk_to_utf8(GbkText(bytes)));
+    return true;
+}
+
+bool read_export(const std::string& path, std::vector<CsvRow>& data_rows) {
+    std::vector<CsvRow> rows;
+    if (!read_csv_file(path, rows)) return false;
     EXPECT_FALSE(rows.empty());
     if (rows.empty()) return true;
     EXPECT_EQ(rows.front(),

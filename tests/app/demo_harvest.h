@@ -45,6 +45,9 @@ std::vector<std::string> headless_args(const CommandLine& cmd);
 // demo_harvest_program_win.cpp)
 HeadlessOutcome run_program_and_read(const std::string& program, const CommandLine& cmd, int limit_s,
                                      long& peak_rss_mib);
+// Every line of a GBK CSV file, its header first; false when there is no
+// such file.
+bool read_csv_file(const std::string& path, std::vector<CsvRow>& rows);
 // The data rows of an exported file (its header checked); false when there is
 // no such file.
 bool read_export(const std::string& path, std::vector<CsvRow>& rows);

@@ -318,6 +318,121 @@ TEST_F(DurableHarvest, RetryFailedFetchesOnlyWhatFailedOnceTheSiteHeals) {
     EXPECT_EQ(minus(site_->request_counts(), after_first), expected);
 }
 
+// A batch killed while its second search fetches result pages, then resumed:
+// the first search is replayed from the journal (none of its pages fetched
+// again, nor the second's query), and the list is an uninterrupted batch's:
+// each company once, as the search that found it first lists it.
+TEST_F(DurableHarvest, ABatchKilledInItsSecondSearchAndResumedEndsWithTheSameRows) {
+    DemoSiteOptions options;
+    options.companies = 80;  // four result pages a search, two for each of two workers
+    options.latency_ms = 20;
+    options.seed = 11;
+    start_site(options);
+    const std::string searches = scratch_.file("searches.txt");
+    const std::pair<const char*, const char*> tasks[] = {
+        {"led", kRegion}, {"照明", kRegion}, {"led", "广东省:深圳市"}};
+    std::map<std::string, CsvRow> expected;
+    long duplicates = 0;
+    {
+        std::ofstream file(searches, std::ios::binary);
+        for (const auto& [keyword, region] : tasks) {
+            file << keyword << "\t" << region << "\n";
+            for (auto& [id, row] : predicted_rows(site_->directory(), keyword, region, "", {}))
+                duplicates += expected.emplace(id, row).second ? 0 : 1;
+        }
+    }
+    ASSERT_GT(duplicates, 0);
+    const auto batch_args = [&](const std::string& csv, const char* mode) {
+        return std::vector<std::string>{"--headless", mode, searches, "--out", scratch_.file(csv), "--threads", "3",
+                                        "--proxy", "127.0.0.1:" + std::to_string(site_->port())};
+    };
+    const auto request = [](const char* keyword, int page) {
+        const GbkText k = utf8_to_gbk(keyword), r = utf8_to_gbk(kRegion);
+        return page == 0 ? counted(search_url(SiteConfig{}, k, r)) : counted(result_page_url(SiteConfig{}, k, r, page, false));
+    };
+
+    {
+        Program program(batch_args("killed.csv", "--batch"), scratch_.file(""));
+        // Page 2 goes out once page 1 is done (its worker's first), by
+        // when the second search's totals are in the journal.
+        ASSERT_TRUE(signal_when(program, SIGKILL, [&](const Counts& now) {
+            return now.count(request("照明", 2)) > 0;
+        })) << "the batch ended before its kill";
+        program.wait();
+    }
+    const Counts at_kill = site_->request_counts();
+    ASSERT_EQ(at_kill.count(request("led", 1)), 1u);
+
+    Program resumed({"--headless", "--resume", "--out", scratch_.file("killed.csv"), "--threads", "3", "--proxy",
+                     "127.0.0.1:" + std::to_string(site_->port())},
+                    scratch_.file(""));
+    ASSERT_EQ(resumed.wait(), 0) << resumed.output() << resumed.errors();
+    EXPECT_EQ(exported("killed.csv"), expected);
+    EXPECT_EQ(summary(resumed.output(), "harvest").at("duplicates"), duplicates);
+    const Counts again = minus(site_->request_counts(), at_kill);
+    for (int page = 0; page <= 4; ++page) EXPECT_EQ(again.count(request("led", page)), 0u) << page;
+    EXPECT_EQ(again.count(request("照明", 0)), 0u);
+}
+
+// --retry-failed goes through every search of a batch: pages and companies
+// that failed in either of two searches are fetched again, and the list is
+// whole.
+TEST_F(DurableHarvest, RetryFailedCoversEverySearchOfABatch) {
+    DemoSiteOptions options;
+    options.companies = 60;
+    options.faults.server_error = 0.08;
+    options.fault_attempts = 1;
+    const char* const keywords[] = {"led", "照明"};
+    const auto faulted = [&options](const std::string& request) {
+        const std::size_t host_at = request.find(' ') + 1, target_at = request.find(' ', host_at) + 1;
+        return demo_fault_for(options, "GET", request.substr(host_at, target_at - host_at - 1),
+                              request.substr(target_at)) != DemoFault::None;
+    };
+    // A seed whose queries answer and whose faults hit a result page of each
+    // search; a company on a faulted page is not faulted itself.
+    for (options.seed = 1; options.seed < 2000; ++options.seed) {
+        const DemoDirectory directory(options.seed, options.companies);
+        bool fits = true;
+        for (const char* keyword : keywords) {
+            const GbkText k = utf8_to_gbk(keyword), r = utf8_to_gbk(kRegion);
+            bool page_faulted = false;
+            for (int p = 1; p <= directory.page_count(); ++p) {
+                const bool hit = faulted(counted(result_page_url(SiteConfig{}, k, r, p, false))) ||
+                                 faulted(counted(result_page_url(SiteConfig{}, k, r, p, true)));
+                page_faulted = page_faulted || hit;
+                for (const DemoCompany& company : directory.page(k, r, p))
+                    fits = fits && !(hit && faulted(company_request(company.id.str())));
+            }
+            fits = fits && page_faulted && !faulted(counted(search_url(SiteConfig{}, k, r)));
+        }
+        if (fits) break;
+    }
+    ASSERT_LT(options.seed, 2000u);
+    start_site(options);
+    std::map<std::string, CsvRow> expected;
+    for (const char* keyword : keywords)
+        for (auto& [id, row] : predicted_rows(site_->directory(), keyword, kRegion, "", {})) expected.emplace(id, row);
+    const std::string csv = scratch_.file("retried.csv");
+    const auto run_batch = [&](std::vector<std::string> more) {
+        std::vector<std::string> a{"--headless", "--keyword", keywords[0], "--keyword", keywords[1], "--region",
+                                   kRegion, "--out", csv, "--proxy", "127.0.0.1:" + std::to_string(site_->port())};
+        a.insert(a.end(), more.begin(), more.end());
+        const ParseResult parsed = parse_command_line(a);
+        EXPECT_TRUE(parsed.command) << parsed.error;
+        return run_and_read(*parsed.command);
+    };
+    const HeadlessOutcome first = run_batch({});
+    ASSERT_EQ(first.status, 7) << first.out;
+    EXPECT_GE(summary(first.out, "harvest").at("failed_pages"), 2) << first.out;
+    EXPECT_EQ(first.out.find(" failed=0\n"), std::string::npos) << first.out;  // both searches lost a page
+
+    const HeadlessOutcome retried = run_batch({"--retry-failed"});
+    ASSERT_EQ(retried.status, 0) << retried.out;
+    EXPECT_EQ(exported("retried.csv"), expected);
+    EXPECT_EQ(summary(retried.out, "harvest").at("failed_pages"), 0) << retried.out;
+    EXPECT_EQ(summary(retried.out, "harvest").at("failed_companies"), 0) << retried.out;
+}
+
 // Each result page after the first lists two companies of the page before
 // it again: each company gets one row and one company page fetch.
 TEST_F(DurableHarvest, ACompanyListedTwiceGetsOneRowAndOneFetch) {

@@ -10,6 +10,8 @@
 
 #include "export/csv.h"
 #include "export/export_csv.h"
+#include "export/input_file.h"
+#include "export/xlsx_reader.h"
 #include "support/export_check.h"
 #include "text/code_page.h"
 
@@ -88,6 +90,43 @@ public:
 private:
     fs::path path_;
 };
+
+// Added columns (a batch's source of each row) follow 地址 in every type,
+// each row with its own texts.
+TEST(ExportFormat, AddedColumnsFollowTheListsOwnInEveryType) {
+    ResultList list;
+    list.append_company(GbkText("a1"), gbk("甲公司"));
+    list.append_company(GbkText("b2"), gbk("乙公司"));
+    list.set_cell(0, kColAddress, gbk("广州"));
+    list.set_cell(1, kColAddress, gbk("深圳"));
+    const std::vector<std::vector<GbkText>> sources = {{gbk("led"), gbk("广东省:广州市"), gbk("批发")},
+                                                       {gbk("照明"), gbk("广东省:深圳市"), gbk("维修")}};
+    AddedColumns added{{gbk("搜索词"), gbk("地区"), gbk("过滤词")},
+                       [&](int row) { return std::span<const GbkText>(sources[static_cast<std::size_t>(row)]); }};
+    const std::string text = "序,ID,公司名,联系人,手机,电话,传真,邮箱,QQ,地址,搜索词,地区,过滤词\r\n"
+                             "1,a1,甲公司,,,,,,,广州,led,广东省:广州市,批发\r\n"
+                             "2,b2,乙公司,,,,,,,深圳,照明,广东省:深圳市,维修\r\n";
+    std::string gbk_bytes, utf8_bytes;
+    EXPECT_TRUE(write_export(list, ExportFormat::CsvGbk, [&](std::string_view p) { return gbk_bytes += p, true; },
+                             &added));
+    EXPECT_TRUE(write_export(list, ExportFormat::CsvUtf8, [&](std::string_view p) { return utf8_bytes += p, true; },
+                             &added));
+    EXPECT_EQ(gbk_to_utf8(GbkText(gbk_bytes)), text);
+    EXPECT_EQ(utf8_bytes, "\xEF\xBB\xBF" + text);
+
+    ScratchFolder folder;
+    const std::string xlsx = folder.file("added.xlsx");
+    ASSERT_TRUE(write_csv_file(list, xlsx, ExportFormat::Xlsx, &added).ok());
+    for (const auto& [title, cells] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"地址", {"广州", "深圳"}}, {"地区", {"广东省:广州市", "广东省:深圳市"}}, {"过滤词", {"批发", "维修"}}}) {
+        InputFile file(xlsx);
+        std::vector<std::string> read;
+        std::string error;
+        EXPECT_TRUE(read_xlsx_column(file, "", title, [&](std::string_view cell) { read.emplace_back(cell); }, error))
+            << error;
+        EXPECT_EQ(read, cells) << title;
+    }
+}
 
 // Cells a spreadsheet would misread, and cells XML cannot hold as they are,
 // read back by readers that are not ours.
