@@ -120,6 +120,8 @@ TEST(Win32Window, NumberBoxesTakeDigitsAndMinusWhenTyped) {
         HWND box = driver.control(Win32Window::edit_id(c.box));
         SetWindowTextW(box, L"");
         for (const wchar_t* p = c.typed; *p; ++p) SendMessageW(box, c.message, *p, 0);
+        // An input method's characters may come as WM_CHAR messages posted from it.
+        for (MSG message; PeekMessageW(&message, box, 0, 0, PM_REMOVE);) DispatchMessageW(&message);
         wchar_t text[32] = {};
         GetWindowTextW(box, text, 32);
         EXPECT_EQ(std::wstring(text), c.kept) << static_cast<int>(c.box);
