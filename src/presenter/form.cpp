@@ -48,10 +48,6 @@ const std::array<MenuEntry, 2> kListMenu = {{
 const PaceDialogTexts kPaceDialog{"采集速度", "每秒最多请求数（0 为不限）：",
                                   "请输入 0 到 1000 之间的数，最多一位小数。", "确定", "取消"};
 
-}  // namespace lanyi
-
-namespace lanyi {
-
 const std::array<ToolkitWords, 24> kToolkitWords = {{
     {"QPlatformTheme", "OK", "确定"},
     {"QPlatformTheme", "Cancel", "取消"},

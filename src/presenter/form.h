@@ -103,10 +103,6 @@ extern const PaceDialogTexts kPaceDialog;
 // The save dialog's title.
 inline constexpr std::string_view kSaveDialogTitle = "保存采集";
 
-}  // namespace lanyi
-
-namespace lanyi {
-
 // The toolkit's own words on the standard buttons and the save dialog, in
 // Chinese, for a system without the toolkit's translation: the context and
 // English the toolkit looks up (the Qt names), and the Chinese.

@@ -121,7 +121,7 @@ TEST(Questions, AskedBeforeAnUnexportedListGoesInWordsThatSayWhatYesDoes) {
                 const bool done = rig.act(c.act);
                 const auto dialogs = rig.window.dialogs();
                 ASSERT_EQ(dialogs.size(), asks ? 1u : 0u);
-                if (c.act != Act::NewSearchWhileRunning) EXPECT_EQ(done, !asks || yes);
+                EXPECT_EQ(done, !asks || yes);
                 if (!asks) continue;
                 EXPECT_EQ(dialogs[0].kind, HeadlessWindow::DialogKind::Question);
                 EXPECT_EQ(dialogs[0].text, question_text(*c.asked));
