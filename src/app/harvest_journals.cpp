@@ -105,7 +105,7 @@ bool HarvestJournals::before_search() {
     return true;
 }
 
-bool HarvestJournals::retry_failed() {
+bool HarvestJournals::retry_failed(const std::function<bool()>& may_replace_list) {
     if (folder_.empty() || harvest_.state.load() != HarvestState::Idle) return false;
     static const GbkText caption = gbk("重新采集失败项");
     let_go();
@@ -120,7 +120,13 @@ bool HarvestJournals::retry_failed() {
         harvest_.window.show_message(nothing, caption);
         return false;
     }
-    if (!may_discard_list(harvest_)) return false;
+    const HarvestReplay& replay = opened.read->replay;
+    if (replay.finished && replay.failed_pages() == 0 && replay.failed_companies() == 0) {
+        static const GbkText none_failed = gbk("上次采集没有失败项");
+        harvest_.window.show_message(none_failed, caption);
+        return false;
+    }
+    if (may_replace_list && !may_replace_list()) return false;
     keep(continue_journal(std::move(opened.file), *opened.read), std::make_shared<const ResumePoint>(std::move(*point)));
     start_company_search(harvest_);
     return true;

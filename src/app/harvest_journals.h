@@ -16,6 +16,7 @@
 // a phase. The harvest must outlive the harvest threads' last call here.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -45,10 +46,12 @@ public:
     bool before_search();
     // Starts a search that goes on from the journal of the search texts,
     // fetching again the pages and companies that failed; false (and nothing
-    // started) while a harvest runs, when the user keeps an unexported list,
-    // when another harvest writes that journal, or when there is no such
-    // journal (the message "没有这个搜索的采集记录" says so).
-    bool retry_failed();
+    // started, the list untouched) while a harvest runs, when another
+    // harvest writes that journal, when there is no such journal (the
+    // message "没有这个搜索的采集记录" says so), when it holds a harvest run
+    // to its end with nothing failed (the message "上次采集没有失败项" says
+    // so), or when `may_replace_list` (asked last, if given) says no.
+    bool retry_failed(const std::function<bool()>& may_replace_list = {});
     void phase_ended(const PhaseOutcome& outcome);
     // Writes out and closes the journal; the harvest's threads must be done.
     void close();

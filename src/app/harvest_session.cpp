@@ -38,7 +38,8 @@ HarvestSession::HarvestSession(const CommandLine& cmd, Window& display, std::uni
       network_(shared ? shared : own_network_.get()),
       journals_(harvest_, cmd.mode == RunMode::Window ? journal_folder() : std::string(), known_ids(cmd, error_, warnings_)),
       harvest_(display, network_->fetcher(), clock_, site_config(cmd)),
-      events_(harvest_, actions()) {
+      events_(harvest_, actions()),
+      presenter_(display, harvest_, events_) {
     chain_phases(harvest_, [this](const PhaseOutcome& outcome) {
         journals_.phase_ended(outcome);
         if (observer_) observer_(outcome);

@@ -25,6 +25,7 @@
 #include "harvest/harvest.h"
 #include "harvest/harvest_events.h"
 #include "harvest/window.h"
+#include "presenter/window_presenter.h"
 
 namespace lanyi {
 
@@ -47,8 +48,11 @@ public:
 
     Harvest& harvest() { return harvest_; }
     HarvestJournals& journals() { return journals_; }
-    // What the display raises goes here.
+    // What the display raises goes here: straight to the harvest (the
+    // headless run), or through the presenter, which asks a window's
+    // questions first.
     WindowEvents& events() { return events_; }
+    WindowPresenter& presenter() { return presenter_; }
     FetchStats fetch_stats() const { return network_->stats(); }
 
     // The cap on requests a second to the site (0: none), from --rate at
@@ -79,6 +83,7 @@ private:
     HarvestJournals journals_;
     Harvest harvest_;
     HarvestEvents events_;
+    WindowPresenter presenter_;
 };
 
 }  // namespace lanyi

@@ -3,9 +3,11 @@
 namespace lanyi {
 
 ListMenuActions list_menu_actions(HarvestSession& session) {
-    return {.retry_failed = [&session] { session.journals().retry_failed(); },
-            .pace = [&session] { return session.pace(); },
-            .set_pace = [&session](double rate) { session.set_pace(rate); }};
+    return session.presenter().list_menu(
+        [&session](const std::function<bool()>& may_replace_list) {
+            return session.journals().retry_failed(may_replace_list);
+        },
+        [&session] { return session.pace(); }, [&session](double rate) { session.set_pace(rate); });
 }
 
 }  // namespace lanyi

@@ -18,7 +18,8 @@
 
 namespace lanyi {
 
-// The list menu on the session: the retry from its journals, its pace.
+// The list menu on the session: the retry from its journals (asking first
+// through the presenter), its pace.
 ListMenuActions list_menu_actions(HarvestSession& session);
 
 // Shows the session's list in the window and sends it the window's events
@@ -30,8 +31,8 @@ template <class Display>
 void connect_session_window(Display& window, HarvestSession& session, std::function<void()> after_close = {},
                             SettingsKeeper* keeper = nullptr) {
     window.show_list(session.harvest().list());
-    if (keeper) keeper->pass_to(session.events());
-    window.set_events(keeper ? static_cast<WindowEvents*>(keeper) : &session.events());
+    if (keeper) keeper->pass_to(session.presenter());
+    window.set_events(keeper ? static_cast<WindowEvents*>(keeper) : &session.presenter());
     // Every fetch ends at once and workers take no new item; the session
     // joins the harvest's threads once the event loop has returned.
     window.set_on_closed([&session, after_close = std::move(after_close)] {

@@ -57,7 +57,7 @@ void stop_for_site_down(Harvest& harvest, Phase phase) {
                                   ? harvest.list().fetch_tally().not_fetched()
                                   : std::max<std::int64_t>(0, std::int64_t{outcome.figures.total} - outcome.figures.processed);
     harvest.report(outcome);
-    harvest.window.show_message(site_down_text(outcome.reason, left), caption);
+    harvest.window.show_message(site_down_text(harvest.window.failure_words(outcome.reason).str(), left), caption);
 }
 
 void item_timer_check(Harvest& harvest) {
@@ -102,12 +102,6 @@ bool list_unexported(Harvest& harvest) {
 }
 
 void mark_list_exported(Harvest& harvest, std::uint64_t version) { harvest.exported_version.store(version); }
-
-bool may_discard_list(Harvest& harvest) {
-    static const GbkText question = gbk("列表中有未导出的结果，确定退出吗？");
-    static const GbkText caption = gbk("提示");
-    return !list_unexported(harvest) || harvest.window.ask_yes_no(question, caption);
-}
 
 std::int32_t worker_count(const Harvest& harvest) {
     const double v = harvest.settings.threads.load();

@@ -37,11 +37,12 @@ bool stop_harvest(Harvest& harvest);
 // Run by a phase whose fetch tripped the site breaker: stops the harvest
 // and, when this call took it to idle, reports SiteDown (with the breaker's
 // reason) and says "采集网站无法访问（REASON），已停止。N 家公司未采集，网站恢复后
-// 可用“重新采集失败项”继续。", N the companies left without their page: the
-// rows not fetched (contacts), those the search had not reached yet (search).
+// 可用“重新采集失败项”继续。", REASON as the window words it, N the companies
+// left without their page: the rows not fetched (contacts), those the search
+// had not reached yet (search).
 void stop_for_site_down(Harvest& harvest, Phase phase);
 
-// The message of stop_for_site_down.
+// The message of stop_for_site_down; `reason` in GBK (ASCII alike).
 GbkText site_down_text(const std::string& reason, std::int64_t not_fetched);
 
 // Run by the phases once per item: starts the elapsed timer (period 10 ms)
@@ -68,10 +69,6 @@ void close_request(Harvest& harvest);       // sets the StopFlag; never refuses
 bool list_unexported(Harvest& harvest);
 // The export wrote the list as it stood at `version` (ResultList::version()).
 void mark_list_exported(Harvest& harvest, std::uint64_t version);
-// Before the list is closed or cleared for a new search: asks
-// "列表中有未导出的结果，确定退出吗？" when the list is unexported; true when it
-// may go (nothing to lose, or Yes).
-bool may_discard_list(Harvest& harvest);
 
 // The most worker threads a phase runs.
 inline constexpr std::int32_t kMaxWorkers = 50;

@@ -48,10 +48,7 @@ void HarvestEvents::check_changed(CheckBox box, bool checked) {
 void HarvestEvents::button_clicked(Button button) {
     switch (button) {
         case Button::StartCompanies:
-            // A running search ignores the click; only a search that would
-            // clear the list asks.
-            if (harvest_.state.load() != HarvestState::Idle || may_discard_list(harvest_))
-                run(actions_.start_companies);
+            run(actions_.start_companies);
             break;
         case Button::StartContacts: run(actions_.start_contacts); break;
         case Button::Stop:
@@ -86,7 +83,7 @@ void HarvestEvents::list_double_clicked(int row) {
     if (actions_.open_company_page) actions_.open_company_page(row);
 }
 
-bool HarvestEvents::may_close() { return may_discard_list(harvest_); }
+bool HarvestEvents::may_close() { return true; }
 
 void HarvestEvents::close_requested() { close_request(harvest_); }
 

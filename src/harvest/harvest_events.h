@@ -36,7 +36,7 @@ public:
     void button_clicked(Button button) override;
     void timer_tick() override;
     void list_double_clicked(int row) override;
-    // Asks before an unexported list goes with the window.
+    // Never refuses: the window asks its own questions first.
     bool may_close() override;
     void close_requested() override;
 

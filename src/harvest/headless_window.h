@@ -93,6 +93,8 @@ public:
     std::optional<std::string> choose_save_path(const GbkText& proposed_name, const std::string& folder,
                                                 ExportFormat& format) override;
     void open_url(const GbkText& url) override;
+    // The English, as the command line prints it.
+    GbkText failure_words(const std::string& english) const override { return GbkText(english); }
 
 private:
     static constexpr int kEditBoxes = 5;

@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+#include "fetch/failure_words.h"
+#include "text/code_page.h"
 #include "text/gbk_text.h"
 
 namespace lanyi {
@@ -91,6 +93,12 @@ public:
     virtual std::optional<std::string> choose_save_path(const GbkText& proposed_name,
                                                         const std::string& folder, ExportFormat& format) = 0;
     virtual void open_url(const GbkText& url) = 0;
+
+    // A fetch's failure (its English reason) as this display words it in a
+    // message: in Chinese (fetch/failure_words.h) unless it says otherwise.
+    virtual GbkText failure_words(const std::string& english) const {
+        return utf8_to_gbk(fetch_failure_in_chinese(english));
+    }
 };
 
 }  // namespace lanyi

@@ -2,50 +2,66 @@
 
 #include <QAction>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTableView>
 
-#include "text/typed_number.h"
+#include "presenter/form.h"
+#include "presenter/input_rules.h"
+#include "qt/typing_filter.h"
 
 namespace lanyi {
 
 namespace {
 
-constexpr NumberRange kPaceRange{0, 1000, 1};
+QString qtext(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+std::u16string_view utf16(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+void ask_pace(QTableView* view, const ListMenuActions& actions) {
+    QInputDialog dialog(view);
+    dialog.setObjectName(QStringLiteral("pace_dialog"));
+    dialog.setWindowTitle(qtext(kPaceDialog.caption));
+    dialog.setLabelText(qtext(kPaceDialog.label));
+    dialog.setOkButtonText(qtext(kPaceDialog.ok));
+    dialog.setCancelButtonText(qtext(kPaceDialog.cancel));
+    const std::u16string shown = pace_text(actions.pace ? actions.pace() : 0);
+    dialog.setTextValue(QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size())));
+    // The dialog makes its box for the text it is given.
+    if (auto* box = dialog.findChild<QLineEdit*>())
+        new TypingFilter(box, [](std::u16string_view typed, int) { return pace_takes_typed(typed); });
+    // A refused number says so, and the dialog stays.
+    while (dialog.exec() == QDialog::Accepted) {
+        if (const auto pace = read_pace(utf16(dialog.textValue()))) {
+            if (actions.set_pace) actions.set_pace(*pace);
+            return;
+        }
+        QMessageBox::warning(view, qtext(kPaceDialog.caption), qtext(kPaceDialog.refused));
+    }
+}
 
 }  // namespace
 
 void add_list_menu(QTableView& view, ListMenuActions actions) {
     view.setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* retry = new QAction(QString::fromUtf8("重新采集失败项"), &view);
-    retry->setObjectName(QStringLiteral("retry_failed_action"));
-    QObject::connect(retry, &QAction::triggered, &view, [run = actions.retry_failed] {
-        if (run) run();
-    });
-    auto* pace = new QAction(QString::fromUtf8("采集速度…"), &view);
-    pace->setObjectName(QStringLiteral("pace_action"));
-    QObject::connect(pace, &QAction::triggered, &view,
-                     [view = &view, get = actions.pace, set = actions.set_pace] {
-                         QInputDialog dialog(view);
-                         dialog.setObjectName(QStringLiteral("pace_dialog"));
-                         dialog.setWindowTitle(QString::fromUtf8("采集速度"));
-                         dialog.setLabelText(QString::fromUtf8("每秒最多请求数（0 为不限）："));
-                         dialog.setTextValue(QString::number(get ? get() : 0, 'f', 1));
-                         // The same reading as the Win32 dialog's: a refused number says so, and
-                         // the dialog stays.
-                         while (dialog.exec() == QDialog::Accepted) {
-                             const std::string typed = dialog.textValue().toStdString();
-                             const TypedNumber pace = read_typed_number(typed, kPaceRange);
-                             if (pace.value) {
-                                 if (set) set(*pace.value);
-                                 return;
-                             }
-                             QMessageBox::warning(view, QString::fromUtf8("采集速度"),
-                                                  QString::fromUtf8("请输入 0 到 1000 之间的数，最多一位小数。"));
-                         }
-                     });
-    view.addAction(retry);
-    view.addAction(pace);
+    for (const MenuEntry& entry : kListMenu) {
+        auto* action = new QAction(qtext(entry.caption), &view);
+        action->setObjectName(qtext(entry.name));
+        switch (entry.item) {
+            case ListMenuItem::RetryFailed:
+                QObject::connect(action, &QAction::triggered, &view, [run = actions.retry_failed] {
+                    if (run) run();
+                });
+                break;
+            case ListMenuItem::Pace:
+                QObject::connect(action, &QAction::triggered, &view,
+                                 [view = &view, actions] { ask_pace(view, actions); });
+                break;
+        }
+        view.addAction(action);
+    }
 }
 
 }  // namespace lanyi

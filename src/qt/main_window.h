@@ -13,6 +13,7 @@
 
 #include "harvest/result_list.h"
 #include "harvest/window.h"
+#include "presenter/form.h"
 
 class QAbstractItemModel;
 class QCheckBox;
@@ -27,12 +28,9 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // The client area. The outer size is 898 x 550: this plus a fixed single
-    // border of 3 pixels on each side and a 23-pixel title bar.
-    static constexpr int kClientWidth = 892;
-    static constexpr int kClientHeight = 521;
-    static constexpr int kOuterWidth = 898;
-    static constexpr int kOuterHeight = 550;
+    // The client area (presenter/form.h).
+    static constexpr int kClientWidth = lanyi::kClientWidth;
+    static constexpr int kClientHeight = lanyi::kClientHeight;
 
     explicit MainWindow(QWidget* parent = nullptr);
 
@@ -61,8 +59,9 @@ signals:
     void closeRequested();
     // Emitted right after closeRequested, once the close is accepted.
     void closed();
-    // A left double click anywhere in the list.
-    void listDoubleClicked();
+    // A left double click anywhere in the list: the row under the pointer,
+    // -1 on blank space.
+    void listDoubleClicked(int row);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -75,9 +74,9 @@ private:
     void build_bottom_rows();
     void build_status_bar();
 
-    std::array<QLineEdit*, 5> edits_{};
-    std::array<QPushButton*, 6> buttons_{};
-    std::array<QCheckBox*, 11> checks_{};
+    std::array<QLineEdit*, kEditBoxCount> edits_{};
+    std::array<QPushButton*, kButtonCount> buttons_{};
+    std::array<QCheckBox*, kCheckBoxCount> checks_{};
     std::array<QLabel*, kStatusParts> status_{};
     QTableView* list_view_ = nullptr;
     std::function<bool()> close_guard_;

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -27,10 +28,38 @@
 #include "qt/qt_text.h"
 #include "qt/result_model.h"
 #include "harvest/status_texts.h"
+#include "presenter/form.h"
+#include "presenter/input_rules.h"
+#include "presenter/window_texts.h"
 
 namespace lanyi {
 
 namespace {
+
+QString qtext(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+QString fit_to_type(const QString& name, ExportFormat format) {
+    const std::u16string fitted = name_for_type(
+        std::u16string_view(reinterpret_cast<const char16_t*>(name.utf16()), static_cast<std::size_t>(name.size())),
+        format);
+    return QString::fromUtf16(fitted.data(), static_cast<qsizetype>(fitted.size()));
+}
+
+// The save dialog, fitting the typed name to the chosen type when it is
+// accepted (then the dialog asks about replacing the fitted name's file).
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    std::function<QString(const QString&)> fit_name;
+
+    QLineEdit* name_box() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+    void accept() override {
+        QLineEdit* name = name_box();
+        if (name && fit_name && !name->text().isEmpty()) name->setText(fit_name(name->text()));
+        QFileDialog::accept();
+    }
+};
 
 // Often enough that the list and the status bar look live, seldom enough that
 // 50 workers appending rows and counting them cost the GUI thread next to
@@ -82,7 +111,7 @@ void QtWindow::connect_widgets() {
             if (events_ && !closing()) events_->edit_changed(box, to_gbk(text));
         });
     }
-    // Enter in the keyword, region or filter box is a click on "开始采集公司"
+    // Enter in the keyword, region or filter box is a click on the search button
     // (none while the button is disabled).
     for (const EditBox box : {EditBox::Keyword, EditBox::Region, EditBox::Filter}) {
         QObject::connect(w->edit(box), &QLineEdit::returnPressed, ctx,
@@ -101,8 +130,8 @@ void QtWindow::connect_widgets() {
         });
     }
     connect_selection();
-    QObject::connect(w, &MainWindow::listDoubleClicked, ctx, [this] {
-        if (events_ && !closing()) events_->list_double_clicked(selected_row());
+    QObject::connect(w, &MainWindow::listDoubleClicked, ctx, [this](int row) {
+        if (events_ && !closing()) events_->list_double_clicked(row);
     });
     w->set_close_guard([this] { return close_handled_ || !events_ || closing() || events_->may_close(); });
     QObject::connect(w, &MainWindow::closeRequested, ctx, [this] { handle_close_request(); });
@@ -393,24 +422,30 @@ bool QtWindow::run_question(const GbkText& text, const GbkText& caption) {
 
 std::optional<std::string> QtWindow::run_save_dialog(const GbkText& proposed_name, const std::string& folder,
                                                      ExportFormat& format) {
-    QFileDialog dialog(main_.get(), QStringLiteral("保存采集"));
+    SaveDialog dialog(main_.get(), qtext(kSaveDialogTitle));
     dialog.setObjectName(QStringLiteral("save_dialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     QStringList filters;
     for (const ExportFormat f : kExportFormats) filters << to_qstring(export_file_type(f));
     dialog.setNameFilters(filters);
+    const auto type_chosen = [&dialog, &filters] {
+        const auto i = filters.indexOf(dialog.selectedNameFilter());
+        return i >= 0 ? kExportFormats[i] : ExportFormat::CsvGbk;
+    };
+    // Choosing a type puts its extension on the name in the box; a name
+    // accepted with the other type's extension, or none, gets the chosen one
+    // before the dialog asks about replacing a file.
     const auto suffix_of = [](ExportFormat f) {
         const std::string_view extension = export_format_info(f).extension.substr(1);  // without the dot
         return QString::fromUtf8(extension.data(), static_cast<qsizetype>(extension.size()));
     };
-    // A name typed without an extension gets the chosen type's.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog, &filters, suffix_of](const QString& chosen) {
-                         const auto i = filters.indexOf(chosen);
-                         if (i >= 0) dialog.setDefaultSuffix(suffix_of(kExportFormats[i]));
-                     });
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, type_chosen, suffix_of] {
+        dialog.setDefaultSuffix(suffix_of(type_chosen()));
+        if (auto* name = dialog.name_box()) name->setText(fit_to_type(name->text(), type_chosen()));
+    });
     dialog.setDefaultSuffix(suffix_of(format));
+    dialog.fit_name = [type_chosen](const QString& name) { return fit_to_type(name, type_chosen()); };
     dialog.selectNameFilter(to_qstring(export_file_type(format)));
     dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
     dialog.selectFile(to_qstring(proposed_name));
@@ -419,9 +454,13 @@ std::optional<std::string> QtWindow::run_save_dialog(const GbkText& proposed_nam
     open_dialog_ = nullptr;
     const QStringList chosen = dialog.selectedFiles();
     if (result != QDialog::Accepted || chosen.isEmpty()) return std::nullopt;
-    const auto i = filters.indexOf(dialog.selectedNameFilter());
-    if (i >= 0) format = kExportFormats[i];
-    return QFile::encodeName(chosen.first()).toStdString();
+    format = type_chosen();
+    // A native dialog has no name box to fit: the path it gave is fitted here.
+    const QString path = fit_to_type(chosen.first(), format);
+    if (path != chosen.first() && QFileInfo::exists(path) &&
+        !run_question(replace_question(QFile::encodeName(path).toStdString()), replace_caption()))
+        return std::nullopt;
+    return QFile::encodeName(path).toStdString();
 }
 
 // --- clipboard and browser ---
@@ -434,13 +473,12 @@ void QtWindow::set_clipboard(const GbkText& text) {
         queue_->post(std::move(apply));
 }
 
-// Only web addresses: the text comes from harvested pages, and handing any
-// other scheme (file:, a custom handler) to the desktop is not ours to do.
+// Only web addresses (input_rules.h).
 void QtWindow::open_url(const GbkText& url) {
-    const QUrl target(to_qstring(url), QUrl::StrictMode);
-    const QString scheme = target.scheme().toLower();
-    if (!target.isValid() || target.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
-        return;
+    const QString address = to_qstring(url);
+    if (!is_web_address(address.toStdString())) return;
+    const QUrl target(address, QUrl::StrictMode);
+    if (!target.isValid()) return;
     auto apply = [this, target] {
         if (!closing()) QDesktopServices::openUrl(target);
     };

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 
+#include "presenter/window_texts.h"
 #include "qt/qt_text.h"
 
 #include <algorithm>
@@ -126,9 +127,7 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
             return to_qstring(cell(index.row(), index.column()));
         case Qt::ToolTipRole:  // the whole text of a cell cut short by its column
             if (const RowFetchState* s = not_fetched(); s && index.column() >= kColContact)
-                return s->fetch == RowFetch::Failed
-                           ? QStringLiteral("未能采集联系方式：") + QString::fromStdString(s->failure)
-                           : QStringLiteral("未采集联系方式");
+                return QString::fromStdString(not_fetched_tip(s->fetch == RowFetch::Failed, s->failure));
             return to_qstring(cell(index.row(), index.column()));
         case Qt::ForegroundRole:
             if (not_fetched()) return QVariant::fromValue(QBrush(QColor(128, 128, 128)));

@@ -2,6 +2,10 @@
 // lanyi-harvester, which becomes this program when it opens its window.
 #include <QApplication>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/program.h"
 #include "app/session_window.h"
 #include "qt/chinese_qt_texts.h"
@@ -10,8 +14,27 @@
 namespace lanyi {
 namespace {
 
+// Set while Qt connects to the display: a fatal message then means there is
+// no display to show the window on.
+std::atomic<bool> opening_display{false};
+QtMessageHandler qt_handler = nullptr;
+
+void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg && opening_display.load()) {
+        std::fprintf(stderr,
+                     "lanyi-harvester: the window cannot be opened: no display (%s)\n"
+                     "(--headless harvests without it)\n",
+                     qPrintable(message.section(QLatin1Char('\n'), 0, 0)));
+        std::_Exit(3);
+    }
+    if (qt_handler) qt_handler(type, context, message);
+}
+
 int run_qt_window(const CommandLine& cmd, int argc, char** argv) {
+    qt_handler = qInstallMessageHandler(on_qt_message);
+    opening_display = true;
     QApplication app(argc, argv);
+    opening_display = false;
     // Lets the desktop match the window to its installed entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("lanyi-harvester"));
     install_chinese_qt_texts(app);

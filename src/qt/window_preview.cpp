@@ -1,72 +1,58 @@
-// Shows the window with sample rows and status texts and saves a picture of
-// it, for the docs: lanyi-window-preview OUT.png
+// Shows the window with a demo search's rows and status texts and saves a
+// picture of it, for the docs: lanyi-window-preview OUT.png [KEYWORD]
+// (UTF-8; "led" when not given; the region is the demo's first province).
 #include <QApplication>
 #include <QTableView>
 #include <QTimer>
 
 #include <cstdio>
 
+#include "demo/demo_directory.h"
+#include "demo/demo_words.h"
 #include "harvest/result_list.h"
+#include "harvest/status_texts.h"
 #include "qt/chinese_qt_texts.h"
 #include "qt/main_window.h"
 #include "qt/qt_window.h"
-
-namespace {
-
-struct SampleRow {
-    const char* id;
-    const char* name;
-    const char* contact;
-    const char* mobile;
-    const char* telephone;
-    const char* fax;
-    const char* email;
-    const char* qq;
-    const char* address;
-};
-
-const SampleRow kRows[] = {
-    {"hengtai", "广州恒泰五金制品有限公司", "陈先生", "13512345678", "020-81234567", "020-81234568",
-     "sales@hengtai.test", "81234567", "广州市白云区太和镇"},
-    {"jinrui", "佛山金瑞金属材料有限公司", "李小姐", "13698765432", "0757-8345678", "",
-     "jinrui@mail.test", "", "佛山市南海区大沥镇"},
-    {"mingda", "东莞明达机械配件厂", "王经理", "13711112222", "0769-2233445", "0769-2233446",
-     "", "2233445", "东莞市长安镇"},
-    {"yongxin", "广州永信标准件有限公司", "", "", "020-36665555", "", "", "",
-     "广州市番禺区石基镇"},
-    {"huacheng", "深圳华诚紧固件有限公司", "赵先生", "13822223333", "", "",
-     "hc@huacheng.test", "9988776", "深圳市宝安区沙井街道"},
-    {"xinghe", "中山兴和五金塑料制品厂", "刘先生", "13955556666", "0760-8877665", "", "", "",
-     "中山市小榄镇"},
-};
-
-const char* kStatus[lanyi::kStatusParts] = {" 关键字:五金", "过滤字:", "地址:广东省",
-                                            "共12页",      "共356条", "第120条",
-                                            "过滤3条",     "有效117条", "状态:已开始",
-                                            "12.37秒"};
-
-}  // namespace
+#include "text/code_page.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     lanyi::install_chinese_qt_texts(app);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: lanyi-window-preview OUT.png\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: lanyi-window-preview OUT.png [KEYWORD]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
+    const lanyi::GbkText keyword = lanyi::utf8_to_gbk(argc == 3 ? argv[2] : "led");
+    const lanyi::GbkText region = lanyi::demo_words().provinces.front();
 
+    constexpr int kShown = 6;
+    const lanyi::DemoDirectory directory(1, 356);
     lanyi::ResultList list;
-    for (const SampleRow& r : kRows) {
-        const int count = list.append_company(lanyi::gbk(r.id), lanyi::gbk(r.name));
-        const char* contacts[] = {r.contact, r.mobile, r.telephone, r.fax, r.email, r.qq, r.address};
-        for (int c = 0; c < 7; ++c) list.set_cell(count - 1, lanyi::kColContact + c, lanyi::gbk(contacts[c]));
+    for (const lanyi::DemoCompany& company : directory.page(keyword, region, 1)) {
+        if (list.row_count() == kShown) break;
+        const int count = list.append_company(company.id, company.name);
+        const lanyi::DemoContacts& c = company.stored;
+        const lanyi::GbkText* cells[] = {&c.contact, &c.mobile, &c.telephone, &c.fax, &c.email, &c.qq, &c.address};
+        for (int i = 0; i < 7; ++i) list.set_cell(count - 1, lanyi::kColContact + i, *cells[i]);
     }
     lanyi::QtWindow window(&list);
-    for (int part = 0; part < lanyi::kStatusParts; ++part)
-        window.set_status_part(static_cast<lanyi::StatusPart>(part), lanyi::gbk(kStatus[part]));
-    window.set_edit_text(lanyi::EditBox::Keyword, lanyi::gbk("五金"));
-    window.set_edit_text(lanyi::EditBox::Region, lanyi::gbk("广东省"));
+    lanyi::StatusFigures figures;
+    figures.inputs.keyword = keyword;
+    figures.inputs.region = region;
+    figures.counters.pages = directory.page_count();
+    figures.counters.total = directory.company_count();
+    figures.counters.processed = 120;
+    figures.counters.filtered = 3;
+    figures.counters.valid = 117;
+    figures.state = lanyi::HarvestState::Running;
+    const auto texts = lanyi::status_texts(figures);
+    for (std::size_t part = 0; part < texts.size(); ++part)
+        window.set_status_part(static_cast<lanyi::StatusPart>(part), texts[part]);
+    window.set_status_part(lanyi::StatusPart::Elapsed, lanyi::elapsed_text(12370));
+    window.set_edit_text(lanyi::EditBox::Keyword, keyword);
+    window.set_edit_text(lanyi::EditBox::Region, region);
     window.set_button_enabled(lanyi::Button::StartCompanies, false);
     window.set_button_enabled(lanyi::Button::StartContacts, false);
     window.show();

@@ -114,7 +114,8 @@ void run_company_search(Harvest& harvest, const PhaseStamp& stamp) {
         PhaseOutcome outcome = harvest.outcome(Phase::CompanySearch, PhaseEnd::Unreachable);
         outcome.reason = answer.failure.empty() ? "the site sent an empty page" : answer.failure;
         harvest.report(outcome);
-        harvest.window.show_message(gbk_concat(unreachable, line_break, GbkText(outcome.reason)), caption);
+        harvest.window.show_message(gbk_concat(unreachable, line_break, harvest.window.failure_words(outcome.reason)),
+                                    caption);
         return;
     }
 

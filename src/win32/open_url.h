@@ -8,11 +8,8 @@
 
 namespace lanyi {
 
-// Whether `url` is an absolute http or https address with a host (scheme in
-// any letter case). Pure.
-bool is_web_address(std::string_view url);
-
-// Opens it when is_web_address; false when not opened. Any thread; the shell
+// Opens it when is_web_address (presenter/input_rules.h); false when not
+// opened. Any thread; the shell
 // may take a moment, so not on a thread that must stay responsive.
 bool open_in_browser(std::string_view url);
 

@@ -7,15 +7,19 @@
 #include <iterator>
 #include <vector>
 
-#include "text/typed_number.h"
+#include "presenter/form.h"
+#include "presenter/input_rules.h"
+#include "text/wide_text.h"
 
 namespace lanyi {
 
 namespace {
 
-constexpr wchar_t kCaption[] = L"采集速度";
-constexpr wchar_t kRefused[] = L"请输入 0 到 1000 之间的数，最多一位小数。";
-constexpr int kMostRequests = 1000;
+std::wstring wide(std::string_view utf8) { return utf8_to_wide(utf8); }
+
+std::u16string_view utf16(std::wstring_view text) {
+    return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
+}
 
 constexpr WORD kButtonClass = 0x0080;
 constexpr WORD kEditClass = 0x0081;
@@ -72,12 +76,11 @@ struct PaceState {
     std::optional<double> chosen;
 };
 
-// Typed characters: control characters, digits and the decimal point.
+// Typed characters the pace takes (input_rules.h); the rest is dropped.
 LRESULT CALLBACK number_chars_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
-    if (message == WM_CHAR) {
-        const auto c = static_cast<wchar_t>(wparam);
-        if (c >= 32 && c != L'.' && (c < L'0' || c > L'9')) return 0;
-    }
+    const auto c = static_cast<wchar_t>(wparam);
+    if ((message == WM_CHAR || message == WM_IME_CHAR) && !pace_takes_typed(utf16(std::wstring_view(&c, 1))))
+        return 0;
     return DefSubclassProc(hwnd, message, wparam, lparam);
 }
 
@@ -93,9 +96,8 @@ INT_PTR CALLBACK pace_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
         case WM_INITDIALOG: {
             SetWindowLongPtrW(dialog, DWLP_USER, lparam);
             state = reinterpret_cast<PaceState*>(lparam);
-            wchar_t shown[32];
-            std::swprintf(shown, std::size(shown), L"%.1f", state->current);
-            SetDlgItemTextW(dialog, kPaceBoxId, shown);
+            const std::u16string shown = pace_text(state->current);
+            SetDlgItemTextW(dialog, kPaceBoxId, std::wstring(shown.begin(), shown.end()).c_str());
             SetWindowSubclass(GetDlgItem(dialog, kPaceBoxId), &number_chars_proc, 1, 0);
             // Over the middle of the window it belongs to.
             RECT owner{}, own{};
@@ -110,11 +112,12 @@ INT_PTR CALLBACK pace_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
             if (LOWORD(wparam) == IDOK) {
                 wchar_t typed[64] = {};
                 GetDlgItemTextW(dialog, kPaceBoxId, typed, static_cast<int>(std::size(typed)));
-                state->chosen = read_pace(typed);
+                state->chosen = read_pace(utf16(typed));
                 if (state->chosen) {
                     EndDialog(dialog, IDOK);
                 } else {
-                    MessageBoxW(dialog, kRefused, kCaption, MB_OK | MB_ICONWARNING);
+                    MessageBoxW(dialog, wide(kPaceDialog.refused).c_str(), wide(kPaceDialog.caption).c_str(),
+                                MB_OK | MB_ICONWARNING);
                     select_box(dialog);
                 }
                 return TRUE;
@@ -132,15 +135,6 @@ INT_PTR CALLBACK pace_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
 
 }  // namespace
 
-std::optional<double> read_pace(const std::wstring& text) {
-    std::string narrow;
-    for (wchar_t c : text) {
-        if (c <= 0 || c > 0x7E) return std::nullopt;  // no full-width digits either
-        narrow += static_cast<char>(c);
-    }
-    return read_typed_number(narrow, NumberRange{0, kMostRequests, 1}).value;
-}
-
 std::optional<double> ask_pace(HWND owner, HFONT font, double current) {
     // The window's own face, in points, so that the Chinese texts show.
     LOGFONTW face{};
@@ -152,11 +146,12 @@ std::optional<double> ask_pace(HWND owner, HFONT font, double current) {
     } else {
         lstrcpynW(face.lfFaceName, L"SimSun", LF_FACESIZE);
     }
-    DialogTemplate layout(kCaption, 186, 58, points, face.lfFaceName);
-    layout.add(kStaticClass, L"每秒最多请求数（0 为不限）：", SS_LEFT | SS_NOPREFIX, 0, 7, 7, 172, 10, 0xFFFF);
+    DialogTemplate layout(wide(kPaceDialog.caption).c_str(), 186, 58, points, face.lfFaceName);
+    layout.add(kStaticClass, wide(kPaceDialog.label).c_str(), SS_LEFT | SS_NOPREFIX, 0, 7, 7, 172, 10, 0xFFFF);
     layout.add(kEditClass, L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 7, 19, 172, 13, kPaceBoxId);
-    layout.add(kButtonClass, L"确定", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 75, 38, 50, 14, IDOK);
-    layout.add(kButtonClass, L"取消", WS_TABSTOP | BS_PUSHBUTTON, 0, 129, 38, 50, 14, IDCANCEL);
+    layout.add(kButtonClass, wide(kPaceDialog.ok).c_str(), WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 75, 38, 50, 14, IDOK);
+    layout.add(kButtonClass, wide(kPaceDialog.cancel).c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0, 129, 38, 50, 14,
+               IDCANCEL);
     PaceState state{current, std::nullopt};
     const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), layout.get(), owner, &pace_proc,
                                                    reinterpret_cast<LPARAM>(&state));

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <imm.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 
 #include "export/export_format.h"
 #include "harvest/status_texts.h"
+#include "presenter/form.h"
+#include "presenter/input_rules.h"
+#include "presenter/window_texts.h"
 #include "text/wide_text.h"
 #include "win32/app_icon_id.h"
 #include "win32/open_url.h"
@@ -17,13 +21,26 @@
 
 namespace lanyi {
 
-const wchar_t* const Win32Window::kCaption = L"澜驿采集-Tolvane-Quillaby";
+namespace {
+
+const std::wstring& caption_text() {
+    static const std::wstring caption = utf8_to_wide(kWindowCaption);
+    return caption;
+}
+
+std::wstring wide(std::string_view utf8) { return utf8_to_wide(utf8); }
+
+std::u16string_view utf16(const std::wstring& text) {
+    return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+const wchar_t* const Win32Window::kCaption = caption_text().c_str();
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"LanyiHarvesterWindow";
-constexpr int kOuterWidth = 898;
-constexpr int kOuterHeight = 550;
 // A job is waiting in the posted queue.
 constexpr UINT kRunPosted = WM_APP + 1;
 constexpr UINT_PTR kElapsedTimer = 1;
@@ -34,64 +51,14 @@ constexpr UINT kRefreshMs = 60;
 constexpr int kRowsBefore = 32;
 constexpr int kBlockRows = 128;
 
-struct Place {
-    int x, y, width, height;
-};
-
-struct EditBoxLayout {
-    Place place;
-    const wchar_t* text;
-    bool number_box;
-    int max_length;  // 0: no limit
-};
-
-// In EditBox order.
-const EditBoxLayout kEdits[] = {
-    {{51, 11, 73, 22}, L"", false, 0},   {{160, 11, 89, 22}, L"", false, 0}, {{286, 11, 53, 22}, L"", false, 0},
-    {{376, 11, 36, 22}, L"10", true, 0}, {{446, 11, 36, 22}, L"10", true, 3},
-};
-
-struct ButtonSpec {
-    Place place;
-    const wchar_t* caption;
-};
-
-// In Button order.
-const ButtonSpec kButtonSpecs[] = {
-    {{488, 8, 83, 26}, L"开始采集公司"}, {{574, 8, 83, 26}, L"采集公司信息"}, {{660, 8, 44, 26}, L"停止"},
-    {{707, 8, 63, 26}, L"清空全部"},     {{773, 8, 63, 26}, L"清空信息"},     {{839, 8, 44, 26}, L"导出"},
-};
-
-struct CheckBoxLayout {
-    Place place;
-    const wchar_t* caption;
-    bool checked;
-};
-
-// In CheckBox order.
-const CheckBoxLayout kChecks[] = {
-    {{52, 462, 64, 16}, L"联系人", false},        {{112, 462, 52, 16}, L"手机", false},
-    {{161, 462, 52, 16}, L"电话", false},         {{212, 462, 52, 16}, L"传真", false},
-    {{261, 462, 52, 16}, L"邮箱", false},         {{312, 462, 52, 16}, L"QQ", false},
-    {{352, 462, 52, 16}, L"地址", false},         {{548, 462, 93, 16}, L"信息采集确认", false},
-    {{642, 462, 71, 16}, L"提示导出", true},      {{714, 462, 95, 16}, L"号码识别交换", true},
-    {{809, 462, 80, 16}, L"手机强过滤", true},
-};
-
 // The cell tip's one tool, and how wide its text may run before it wraps.
 constexpr UINT_PTR kCellTool = 1;
 constexpr int kTipWidth = 480;
 
-// The list menu's items.
-constexpr UINT kRetryFailedItem = 600;
-constexpr UINT kPaceItem = 601;
+// The list menu's items: this plus the entry's place in kListMenu.
+constexpr UINT kFirstMenuItem = 600;
 
 constexpr int kCaptionLabelId = 500;
-// The caption label's grid: an ASCII character takes one cell, any other two.
-constexpr int kGridCellWidth = 6;
-
-// Right edges of status parts 0-8; part 9 fills the rest (-1).
-const int kStatusRightEdges[kStatusParts] = {120, 220, 310, 380, 460, 540, 610, 710, 790, -1};
 
 // A face that has the Chinese glyphs, in the user-interface size. Windows has
 // these since Vista (YaHei) and 95 (SimSun); a prefix without them maps the
@@ -226,22 +193,22 @@ void Win32Window::build_controls() {
         return control;
     };
     const DWORD label = SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX;
-    make(0, L"STATIC", L"关键字              地址                 过滤           线程        超时", SS_OWNERDRAW,
-         {10, 9, 438, 24}, kCaptionLabelId);
+    make(0, L"STATIC", wide(kCaptionLabel.text).c_str(), SS_OWNERDRAW, kCaptionLabel.place, kCaptionLabelId);
     for (int i = 0; i < kEditBoxes; ++i) {
-        const EditBoxLayout& box = kEdits[i];
-        edits_[i] = make(WS_EX_CLIENTEDGE, L"EDIT", box.text, WS_TABSTOP | ES_CENTER | ES_AUTOHSCROLL, box.place,
-                         edit_id(EditBox(i)));
-        if (box.max_length > 0) SendMessageW(edits_[i], EM_SETLIMITTEXT, static_cast<WPARAM>(box.max_length), 0);
-        if (box.number_box) SetWindowSubclass(edits_[i], &Win32Window::number_box_proc, 1, 0);
+        const EditSpec& box = edit_spec(EditBox(i));
+        edits_[i] = make(WS_EX_CLIENTEDGE, L"EDIT", wide(box.text).c_str(), WS_TABSTOP | ES_CENTER | ES_AUTOHSCROLL,
+                         box.place, edit_id(EditBox(i)));
+        SetWindowSubclass(edits_[i], &Win32Window::typing_proc, 1, static_cast<DWORD_PTR>(i));
     }
-    for (int i = 0; i < kButtons; ++i)
-        buttons_[i] = make(0, L"BUTTON", kButtonSpecs[i].caption, WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER,
-                           kButtonSpecs[i].place, button_id(Button(i)));
+    for (int i = 0; i < kButtons; ++i) {
+        const ButtonSpec& button = button_spec(Button(i));
+        buttons_[i] = make(0, L"BUTTON", wide(button.caption).c_str(), WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER,
+                           button.place, button_id(Button(i)));
+    }
 
     list_view_ = make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                       WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_NOSORTHEADER,
-                      {6, 38, 879, 419}, kListId);
+                      kListPlace, kListId);
     // No tips of the list's own: they cover only the first column, and ours all.
     ListView_SetExtendedListViewStyle(list_view_, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
     ListView_SetBkColor(list_view_, RGB(255, 255, 255));
@@ -275,34 +242,52 @@ void Win32Window::build_controls() {
         SetWindowSubclass(list_view_, &Win32Window::list_proc, 1, reinterpret_cast<DWORD_PTR>(this));
     }
 
-    make(0, L"STATIC", L"不可空:", label, {8, 457, 80, 24}, 501);
+    make(0, L"STATIC", wide(kRequiredLabel.text).c_str(), label, kRequiredLabel.place, 501);
     for (int i = 0; i < kCheckBoxes; ++i) {
-        const CheckBoxLayout& box = kChecks[i];
-        checks_[i] = make(0, L"BUTTON", box.caption, WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER,
+        const CheckSpec& box = check_spec(CheckBox(i));
+        checks_[i] = make(0, L"BUTTON", wide(box.caption).c_str(), WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER,
                           box.place, check_id(CheckBox(i)));
         SendMessageW(checks_[i], BM_SETCHECK, box.checked ? BST_CHECKED : BST_UNCHECKED, 0);
     }
-    make(0, L"STATIC",
-         L"注:地址说明 例（市）广东省:广州市  例（省1）广东省  例（省2）北京      市（xx省:xx市）   省（xx省 或 xx）",
-         label, {8, 477, 876, 24}, 502);
+    make(0, L"STATIC", wide(kNoteLabel.text).c_str(), label, kNoteLabel.place, 502);
 
     // Along the bottom edge of the client area, without a size grip.
     status_bar_ = make(0, STATUSCLASSNAMEW, L"", CCS_BOTTOM, {0, 0, 0, 0}, kStatusBarId);
-    SendMessageW(status_bar_, SB_SETPARTS, kStatusParts, reinterpret_cast<LPARAM>(kStatusRightEdges));
+    // Part 9 fills the rest (-1).
+    int right_edges[kStatusParts];
+    std::copy(kStatusRightEdges.begin(), kStatusRightEdges.end(), right_edges);
+    right_edges[kStatusParts - 1] = -1;
+    SendMessageW(status_bar_, SB_SETPARTS, kStatusParts, reinterpret_cast<LPARAM>(right_edges));
     for (int part = 0; part < kStatusParts; ++part) {
         const std::wstring text = gbk_to_wide(shown_.status[static_cast<std::size_t>(part)]);
         SendMessageW(status_bar_, SB_SETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text.c_str()));
     }
 }
 
-// Typed characters in the threads and time-out boxes: control characters
-// (backspace, the clipboard keys) and "-" and the digits pass; the rest is
-// dropped without a sound. Pasted text is not filtered.
-LRESULT CALLBACK Win32Window::number_box_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
-                                              DWORD_PTR) {
-    if (message == WM_CHAR) {
-        const auto c = static_cast<wchar_t>(wparam);
-        if (c >= 32 && c != L'-' && (c < L'0' || c > L'9')) return 0;
+// Typed characters, one at a time or an input method's whole result, go in
+// only when the box's rule takes them (input_rules.h); the rest is dropped
+// without a sound. Pasted text is not filtered.
+LRESULT CALLBACK Win32Window::typing_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                          DWORD_PTR box) {
+    const auto takes = [&](const std::wstring& typed) {
+        DWORD start = 0, end = 0;
+        SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        const int kept = GetWindowTextLengthW(hwnd) - static_cast<int>(end - start);
+        return box_takes_typed(EditBox(box), utf16(typed), kept);
+    };
+    if ((message == WM_CHAR || message == WM_IME_CHAR) && !takes(std::wstring(1, static_cast<wchar_t>(wparam))))
+        return 0;
+    if (message == WM_IME_COMPOSITION && (lparam & GCS_RESULTSTR)) {
+        std::wstring result;
+        if (HIMC context = ImmGetContext(hwnd)) {
+            const LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
+            if (bytes > 0) {
+                result.resize(static_cast<std::size_t>(bytes) / sizeof(wchar_t));
+                ImmGetCompositionStringW(context, GCS_RESULTSTR, result.data(), static_cast<DWORD>(bytes));
+            }
+            ImmReleaseContext(hwnd, context);
+        }
+        if (!takes(result)) return 0;
     }
     return DefSubclassProc(hwnd, message, wparam, lparam);
 }
@@ -410,7 +395,9 @@ LRESULT Win32Window::on_notify(const NMHDR& header) {
             return CDRF_DODEFAULT;
         }
         case NM_DBLCLK:
-            if (events_ && !closing()) events_->list_double_clicked(selected_row());
+            // The row under the pointer; -1 on blank space.
+            if (events_ && !closing())
+                events_->list_double_clicked(reinterpret_cast<const NMITEMACTIVATE*>(&header)->iItem);
             return 0;
         default:
             return 0;
@@ -452,17 +439,21 @@ void Win32Window::show_list_menu(POINT at) {
     }
     HMENU menu = CreatePopupMenu();
     if (!menu) return;
-    AppendMenuW(menu, MF_STRING, kRetryFailedItem, L"重新采集失败项");
-    AppendMenuW(menu, MF_STRING, kPaceItem, L"采集速度…");
+    for (std::size_t i = 0; i < kListMenu.size(); ++i)
+        AppendMenuW(menu, MF_STRING, kFirstMenuItem + i, wide(kListMenu[i].caption).c_str());
     const UINT chosen = static_cast<UINT>(
         TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, hwnd_, nullptr));
     DestroyMenu(menu);
-    if (closing()) return;
-    if (chosen == kRetryFailedItem) {
-        if (list_menu_.retry_failed) list_menu_.retry_failed();
-    } else if (chosen == kPaceItem) {
-        const auto rate = ask_pace(hwnd_, font_, list_menu_.pace ? list_menu_.pace() : 0);
-        if (rate && list_menu_.set_pace && !closing()) list_menu_.set_pace(*rate);
+    if (closing() || chosen < kFirstMenuItem || chosen >= kFirstMenuItem + kListMenu.size()) return;
+    switch (kListMenu[chosen - kFirstMenuItem].item) {
+        case ListMenuItem::RetryFailed:
+            if (list_menu_.retry_failed) list_menu_.retry_failed();
+            break;
+        case ListMenuItem::Pace: {
+            const auto rate = ask_pace(hwnd_, font_, list_menu_.pace ? list_menu_.pace() : 0);
+            if (rate && list_menu_.set_pace && !closing()) list_menu_.set_pace(*rate);
+            break;
+        }
     }
 }
 
@@ -477,8 +468,8 @@ void Win32Window::show_list(ResultList& list) {
 }
 
 void Win32Window::show() {
-    const int left = (GetSystemMetrics(SM_CXSCREEN) - kOuterWidth) / 2;
-    const int top = (GetSystemMetrics(SM_CYSCREEN) - kOuterHeight) / 2;
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - lanyi::kOuterWidth) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - lanyi::kOuterHeight) / 2;
     SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(hwnd_, SW_SHOW);
     UpdateWindow(hwnd_);
@@ -490,8 +481,12 @@ int Win32Window::run_message_loop() {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         const bool ours = alive_ && (message.hwnd == hwnd_ || IsChild(hwnd_, message.hwnd));
-        // Esc closes the window whichever control has the focus.
-        if (ours && message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
+        // Esc alone closes the window whichever control has the focus.
+        const auto held = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+        if (ours && message.message == WM_KEYDOWN &&
+            closes_window(message.wParam == VK_ESCAPE,
+                          {.shift = held(VK_SHIFT), .control = held(VK_CONTROL), .alt = held(VK_MENU),
+                           .meta = held(VK_LWIN) || held(VK_RWIN)})) {
             PostMessageW(hwnd_, WM_CLOSE, 0, 0);
             continue;
         }
@@ -592,8 +587,7 @@ void Win32Window::point_tip_at(POINT at) {
     // Over a contact cell of a company not fetched: why.
     if (row >= 0 && column >= kColContact && not_fetched(row)) {
         const RowFetchState& state = *row_state(row);
-        text = state.fetch == RowFetch::Failed ? L"未能采集联系方式：" + gbk_to_wide(GbkText(state.failure))
-                                               : std::wstring(L"未采集联系方式");
+        text = utf8_to_wide(not_fetched_tip(state.fetch == RowFetch::Failed, state.failure));
     }
     TTTOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
@@ -812,7 +806,8 @@ std::optional<std::string> Win32Window::choose_save_path(const GbkText& proposed
             dialog.lpstrFile = file.data();
             dialog.nMaxFile = static_cast<DWORD>(file.size());
             dialog.lpstrInitialDir = initial_folder.empty() ? nullptr : initial_folder.c_str();
-            dialog.lpstrTitle = L"保存采集";
+            const std::wstring title = wide(kSaveDialogTitle);
+            dialog.lpstrTitle = title.c_str();
             dialog.lpstrDefExt = default_extension.c_str();
             dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                            OFN_NOCHANGEDIR;
@@ -820,7 +815,18 @@ std::optional<std::string> Win32Window::choose_save_path(const GbkText& proposed
             const std::size_t chosen = dialog.nFilterIndex >= 1 && dialog.nFilterIndex <= std::size(kExportFormats)
                                            ? dialog.nFilterIndex - 1
                                            : offered_index - 1;
-            return std::pair(wide_to_utf8(file.c_str()), kExportFormats[chosen]);
+            // A name given with the other type's extension gets the chosen one's
+            // (the dialog itself changes the name's extension with the type on
+            // the systems that do); a file of that name is replaced only when
+            // the user says so.
+            const std::wstring given = file.c_str();
+            const std::u16string fitted16 = name_for_type(utf16(given), kExportFormats[chosen]);
+            const std::wstring fitted(fitted16.begin(), fitted16.end());
+            if (fitted != given && GetFileAttributesW(fitted.c_str()) != INVALID_FILE_ATTRIBUTES &&
+                MessageBoxW(hwnd_, gbk_to_wide(replace_question(wide_to_utf8(fitted))).c_str(),
+                            gbk_to_wide(replace_caption()).c_str(), MB_YESNO | MB_ICONWARNING) != IDYES)
+                return std::nullopt;
+            return std::pair(wide_to_utf8(fitted), kExportFormats[chosen]);
         },
         std::nullopt);
     if (!answer) return std::nullopt;
@@ -849,7 +855,7 @@ void Win32Window::set_clipboard(const GbkText& text) {
         post(std::move(apply));
 }
 
-// Only web addresses: the text comes from harvested pages (open_url.h).
+// Only web addresses (input_rules.h).
 void Win32Window::open_url(const GbkText& url) {
     const std::string address = wide_to_utf8(gbk_to_wide(url));
     if (!is_web_address(address)) return;

@@ -63,8 +63,8 @@ public:
     void set_on_closed(std::function<void()> hook);
     // Window thread: the list to show from now on.
     void show_list(ResultList& list);
-    // Window thread: what the list's context menu does: "重新采集失败项",
-    // and "采集速度…", which asks with pace_dialog.h.
+    // Window thread: what the list's context menu (presenter/form.h) does;
+    // its pace asks with pace_dialog.h.
     void set_list_menu(ListMenuActions actions);
     // Centres the window on the screen, shows it and raises window_created.
     void show();
@@ -108,8 +108,8 @@ private:
     static constexpr int kButtons = 6;
 
     static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-    static LRESULT CALLBACK number_box_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
-                                            UINT_PTR id, DWORD_PTR data);
+    static LRESULT CALLBACK typing_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                        DWORD_PTR box);
     static LRESULT CALLBACK list_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
                                       DWORD_PTR data);
     LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);

@@ -10,6 +10,7 @@
 
 #include "app/harvest_session.h"
 #include "demo_harvest.h"
+#include "harvest/harvest_control.h"
 #include "harvest/headless_window.h"
 #include "journal/journal_place.h"
 #include "text/code_page.h"
@@ -96,7 +97,7 @@ TEST_F(HarvestJournalsTest, YesGoesOnFromTheJournal) {
     EXPECT_TRUE(read_journal(journal_path())->replay.finished);
 
     // Finished: the same search starts anew, without the question (the
-    // window still asks whether to drop the rows not exported).
+    // window's presenter asks whether to drop the rows not exported).
     window_.set_question_policy([](const GbkText& text, const GbkText&) { return text != kGoOn; });
     harvest_to_the_end();
     EXPECT_EQ(resume_questions(), 1);
@@ -169,6 +170,29 @@ TEST_F(HarvestJournalsTest, RetryNeedsAJournalOfTheInputsTyped) {
     EXPECT_EQ(window_.dialogs().size(), 1u);
     EXPECT_EQ(harvest().list().row_count(), 60);
     EXPECT_EQ(searches_sent(*site_), 0);
+}
+
+// A harvest run to its end with nothing failed leaves nothing to retry: the
+// retry says so and leaves an exported list as it is, exported. Otherwise
+// the list's guard is asked last, and No starts nothing.
+TEST_F(HarvestJournalsTest, RetryStartsOnlyWhenSomethingIsLeftAndTheListMayGo) {
+    harvest_to_the_end();
+    ASSERT_TRUE(read_journal(journal_path())->replay.finished);
+    mark_list_exported(harvest(), harvest().list().version());
+    const int served = site_->requests_served();
+    int guard_asked = 0;
+    EXPECT_FALSE(session_->journals().retry_failed([&] { return ++guard_asked, true; }));
+    EXPECT_EQ(guard_asked, 0);
+    ASSERT_FALSE(window_.dialogs().empty());
+    EXPECT_EQ(window_.dialogs().back().text, gbk("上次采集没有失败项"));
+    EXPECT_FALSE(list_unexported(harvest()));
+    EXPECT_EQ(site_->requests_served(), served);
+
+    leave_unfinished_journal();
+    EXPECT_FALSE(session_->journals().retry_failed([&] { return ++guard_asked, false; }));
+    EXPECT_EQ(guard_asked, 1);
+    EXPECT_EQ(site_->requests_served(), served);
+    EXPECT_EQ(harvest().list().row_count(), 60);
 }
 
 }  // namespace

@@ -45,6 +45,13 @@ kill -0 "$window" 2>/dev/null || fail "the window did not stay open"
 check_maps "$window" "the window" yes
 kill "$window"; wait "$window" 2>/dev/null
 
+# Without a display: status 3 and the hint, not Qt's abort.
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$program" --demo >"$work/nodisplay.out" 2>"$work/nodisplay.err"
+status=$?
+if [ "$status" -ne 3 ] || ! grep -q -- "--headless" "$work/nodisplay.err"; then
+  fail "without a display: status $status: $(cat "$work/nodisplay.err")"
+fi
+
 # Without the window program: status 3 and a message, at once.
 cp "$program" "$work/alone"
 QT_QPA_PLATFORM=offscreen "$work/alone" --demo >"$work/alone.out" 2>"$work/alone.err"

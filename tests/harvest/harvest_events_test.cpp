@@ -59,59 +59,18 @@ TEST_F(HarvestEventsTest, PhaseButtonsAndDoubleClickRunTheirActions) {
     EXPECT_EQ(list().row_count(), 3) << "phase buttons leave the list to the phases";
 }
 
-// A new search (which clears the list) and the close ask first while the list
-// holds rows never exported or changed since; No keeps the list.
-TEST(ListGuard, NewSearchAndCloseAskOnlyOverAnUnexportedList) {
-    enum class List { Unexported, ChangedSinceExport, Exported, Empty };
-    struct Case {
-        List list;
-        bool yes;
-        bool asks;
-        bool goes;
-    };
-    const Case cases[] = {
-        {List::Unexported, false, true, false},
-        {List::Unexported, true, true, true},
-        {List::ChangedSinceExport, false, true, false},
-        {List::Exported, false, false, true},
-        {List::Empty, false, false, true},
-    };
-    for (const Case& c : cases) {
-        for (const bool closing : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "case " << static_cast<int>(c.list) << (c.yes ? " yes" : " no")
-                                            << (closing ? " close" : " new search"));
-            HeadlessWindow window;
-            testing_support::FakeFetcher fetcher;
-            testing_support::FakeClock clock;
-            Harvest harvest{window, fetcher, clock};
-            int searches = 0;
-            HarvestEvents events{harvest, {.start_companies = [&] { ++searches; }}};
-            window.set_events(&events);
-            ResultList& list = harvest.list();
-            list.append_company(GbkText("a1"), GbkText("name"));
-            if (c.list != List::Unexported) mark_list_exported(harvest, list.version());
-            if (c.list == List::ChangedSinceExport) list.set_cell(0, kColContact, GbkText("person"));
-            if (c.list == List::Empty) list.delete_all_rows();
-            window.set_question_policy([&c](const GbkText&, const GbkText&) { return c.yes; });
-
-            bool went = false;
-            if (closing) {
-                went = window.request_close();
-                EXPECT_EQ(window.closing(), c.goes);
-            } else {
-                window.click(Button::StartCompanies);
-                went = searches == 1;
-            }
-            window.set_events(nullptr);
-            EXPECT_EQ(went, c.goes);
-            const auto dialogs = window.dialogs();
-            ASSERT_EQ(dialogs.size(), c.asks ? 1u : 0u);
-            if (c.asks) {
-                EXPECT_EQ(gbk_to_utf8(dialogs[0].text), "列表中有未导出的结果，确定退出吗？");
-                EXPECT_EQ(dialogs[0].kind, HeadlessWindow::DialogKind::Question);
-            }
-        }
-    }
+// The harvest asks nothing itself: a new search, clearing and closing go
+// ahead over any list (the window's presenter asks first).
+TEST_F(HarvestEventsTest, NewSearchClearAndCloseAskNothing) {
+    window.click(Button::StartCompanies);
+    EXPECT_EQ(calls["companies"], 1);
+    window.click(Button::ClearContacts);
+    EXPECT_TRUE(list().get_cell(0, kColContact).empty());
+    window.click(Button::ClearAll);
+    EXPECT_EQ(list().row_count(), 0);
+    list().append_company(GbkText("d"), GbkText("name"));
+    EXPECT_TRUE(window.request_close());
+    EXPECT_TRUE(window.dialogs().empty());
 }
 
 // A click while a search runs is the search's to ignore; it asks nothing.

@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -183,6 +185,17 @@ TEST_F(DialogsTest, SavingOverAnExistingFileAsksFirst) {
 TEST_F(DialogsTest, CancelledSaveDialogGivesNothing) {
     DialogAnswerer answerer([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
     EXPECT_FALSE(choose_from_worker(GbkText("x.csv"), QDir::tempPath()).has_value());
+}
+
+// Without Qt's translation the standard buttons still read Chinese.
+TEST(ChineseQtTexts, TheBuiltInWordsCoverTheStandardButtons) {
+    std::unique_ptr<QTranslator> words(built_in_chinese(nullptr));
+    const std::pair<const char*, const char*> cases[] = {
+        {"&Yes", "是(&Y)"}, {"&No", "否(&N)"}, {"OK", "确定"}, {"Cancel", "取消"}};
+    for (const auto& [english, chinese] : cases)
+        EXPECT_EQ(words->translate("QPlatformTheme", english), QString::fromUtf8(chinese)) << english;
+    EXPECT_EQ(words->translate("QFileDialog", "&Save"), QString::fromUtf8("保存(&S)"));
+    EXPECT_TRUE(words->translate("QPlatformTheme", "not a button").isEmpty());
 }
 
 // The window is Chinese throughout: Qt's own parts of its dialogs too.

@@ -134,9 +134,10 @@ TEST_F(LayoutTest, NewWindowShowsWhatNewSettingsHold) {
     EXPECT_EQ(window.selected_row(), -1);
 }
 
-TEST_F(LayoutTest, OnlyTheTimeOutBoxIsLimitedToThreeCharacters) {
-    EXPECT_EQ(find<QLineEdit>(window, "编辑框_超时")->maxLength(), 3);
-    for (const char* name : {"编辑框_关键词", "编辑框_地址", "编辑框_过滤", "编辑框_线程"})
+// The time-out box's three characters hold the typing only (edit_box_test):
+// no box cuts what the program writes.
+TEST_F(LayoutTest, NoBoxCutsAWrite) {
+    for (const char* name : {"编辑框_关键词", "编辑框_地址", "编辑框_过滤", "编辑框_线程", "编辑框_超时"})
         EXPECT_EQ(find<QLineEdit>(window, name)->maxLength(), QLineEdit().maxLength()) << name;
 }
 

@@ -10,9 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "export/export_csv.h"
+#include "export/export_format.h"
 #include "harvest/clock.h"
 #include "harvest/harvest.h"
 #include "harvest/harvest_events.h"
+#include "presenter/window_presenter.h"
+#include "qt/qt_text.h"
+#include "text/code_page.h"
 #include "qt_test_support.h"
 #include "support/fake_fetcher.h"
 
@@ -32,7 +36,8 @@ TEST(ListGuardTest, AsksBeforeAnUnexportedListGoesAndSaysWhatTheExportWrote) {
     int searches = 0;
     HarvestEvents events(harvest, PhaseActions{.start_companies = [&] { ++searches; },
                                                .export_list = [&] { export_csv(harvest); }});
-    window.set_events(&events);
+    WindowPresenter presenter(window, harvest, events);
+    window.set_events(&presenter);
     show_active(window);
     harvest.list().append_company(GbkText("a1"), gbk("甲公司"));
 
@@ -63,8 +68,8 @@ TEST(ListGuardTest, AsksBeforeAnUnexportedListGoesAndSaysWhatTheExportWrote) {
     QTest::keyClick(window.widget(), Qt::Key_Escape);
     window.widget()->close();
     window.widget()->button(Button::StartCompanies)->click();
-    const QString question = QStringLiteral("列表中有未导出的结果，确定退出吗？");
-    EXPECT_EQ(questions, (QStringList{question, question, question}));
+    const auto words = [](Question q) { return QString::fromStdString(gbk_to_utf8(question_text(q))); };
+    EXPECT_EQ(questions, (QStringList{words(Question::Close), words(Question::Close), words(Question::NewSearch)}));
     EXPECT_EQ(searches, 0);
     EXPECT_TRUE(window.widget()->isVisible());
     EXPECT_FALSE(window.closing());
@@ -81,7 +86,68 @@ TEST(ListGuardTest, AsksBeforeAnUnexportedListGoesAndSaysWhatTheExportWrote) {
     QTest::keyClick(window.widget(), Qt::Key_Escape);
     EXPECT_EQ(questions.size(), 3);
     EXPECT_TRUE(window.closing());
+    window.set_events(nullptr);
     EXPECT_FALSE(window.widget()->isVisible());
+}
+
+// Choosing a type puts its extension on the proposed name; a name accepted
+// with the other type's extension is saved under the chosen one's, with that
+// type's bytes: never a workbook under ".csv".
+TEST(ListGuardTest, TheSavedFileTypeMatchesItsName) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QtWindow window;
+    testing_support::FakeFetcher network;
+    SteadyClock clock;
+    Harvest harvest(window, network, clock);
+    window.show_list(harvest.list());
+    harvest.set_inputs({GbkText("led"), GbkText(), GbkText()});
+    HarvestEvents events(harvest, PhaseActions{.export_list = [&] { export_csv(harvest); }});
+    WindowPresenter presenter(window, harvest, events);
+    window.set_events(&presenter);
+    show_active(window);
+    harvest.list().append_company(GbkText("a1"), gbk("甲公司"));
+
+    const struct {
+        ExportFormat type;
+        const char* proposed;  // once the type is chosen
+        const char* typed;
+        const char* written;
+        const char* starts_with;
+    } cases[] = {
+        {ExportFormat::Xlsx, "led--.xlsx", "a.csv", "a.xlsx", "PK"},
+        {ExportFormat::CsvGbk, "led--.csv", "b.xlsx", "b.csv", "\xD0\xF2"},  // "序" in GBK
+        {ExportFormat::Xlsx, "led--.xlsx", "c", "c.xlsx", "PK"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QString proposed;
+        DialogAnswerer answerer(
+            [&](QWidget* dialog) {
+                if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+                    const QString type = to_qstring(export_file_type(c.type));
+                    files->selectNameFilter(type);
+                    emit files->filterSelected(type);  // as the user's pick
+                    auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_NE(name, nullptr);
+                    proposed = name->text();
+                    name->setText(QDir(folder.path()).filePath(QString::fromUtf8(c.typed)));
+                    QMetaObject::invokeMethod(files, "accept");
+                } else if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                    box->button(QMessageBox::Ok)->click();
+                }
+            },
+            DialogAnswerer::Every);
+        window.widget()->button(Button::Export)->click();
+        EXPECT_EQ(proposed, QString::fromUtf8(c.proposed));
+        QFile file(QDir(folder.path()).filePath(QString::fromUtf8(c.written)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.read(2).startsWith(QByteArray(c.starts_with)));
+        EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath(QString::fromUtf8(c.typed))) &&
+                     QString::fromUtf8(c.typed) != QString::fromUtf8(c.written));
+        EXPECT_EQ(harvest.settings.export_format.load(), c.type);
+    }
+    window.set_events(nullptr);
 }
 
 }  // namespace

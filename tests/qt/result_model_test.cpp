@@ -161,7 +161,7 @@ TEST(ResultModelTest, AFailedRowIsGreyedWithItsReason) {
     EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 1);
     EXPECT_TRUE(model.index(1, kColName).data(Qt::ForegroundRole).isValid());
     EXPECT_EQ(model.index(1, kColMobile).data(Qt::ToolTipRole).toString(),
-              QStringLiteral("未能采集联系方式：no answer within 10 s"));
+              QStringLiteral("未能采集联系方式：超时 10 秒"));
     EXPECT_EQ(model.index(1, kColId).data(Qt::ToolTipRole).toString(), QStringLiteral("id1"));
     EXPECT_FALSE(model.index(0, kColName).data(Qt::ForegroundRole).isValid());
 }

@@ -153,6 +153,7 @@ TEST_F(WindowEventsTest, OtherKeysDoNotClose) {
     EXPECT_TRUE(events.buttons.empty());  // no default button
 }
 
+// The event names the row under the pointer: -1 on blank space.
 TEST_F(WindowEventsTest, LeftDoubleClickAnywhereInTheList) {
     add_rows(2);
     QWidget* viewport = view()->viewport();
@@ -163,7 +164,7 @@ TEST_F(WindowEventsTest, LeftDoubleClickAnywhereInTheList) {
     ASSERT_EQ(events.double_clicked_rows.size(), 1u);
     EXPECT_EQ(events.double_clicked_rows[0], 1);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(20, viewport->height() - 10));
-    EXPECT_EQ(events.double_clicked_rows.size(), 2u);
+    EXPECT_EQ(events.double_clicked_rows, (std::vector<int>{1, -1}));
     QTest::mouseDClick(viewport, Qt::RightButton, {}, on_row);
     EXPECT_EQ(events.double_clicked_rows.size(), 2u);
 }
@@ -181,8 +182,6 @@ TEST_F(WindowEventsTest, SelectionFollowsTheSelectedCompany) {
     EXPECT_EQ(window.selected_row(), 1);
     EXPECT_EQ(utf8(list.get_cell(window.selected_row(), kColId)), "id3");
     EXPECT_EQ(view()->columnWidth(kColName), 200);  // a reset keeps the widths
-    window.widget()->listDoubleClicked();
-    EXPECT_EQ(events.double_clicked_rows, std::vector<int>{1});  // the event names that row
 
     // The selected row itself goes: nothing is selected.
     list.delete_row(1);

@@ -15,6 +15,7 @@
 #include "harvest/clock.h"
 #include "harvest/harvest.h"
 #include "harvest/harvest_events.h"
+#include "presenter/window_presenter.h"
 #include "support/fake_fetcher.h"
 #include "temp_dir.h"
 #include "text/wide_text.h"
@@ -27,7 +28,7 @@ namespace {
 using testing_support::WindowDriver;
 using namespace std::chrono_literals;
 
-const std::wstring kAsked = L"question: 列表中有未导出的结果，确定退出吗？";
+std::wstring asked(Question question) { return L"question: " + gbk_to_wide(question_text(question)); }
 
 // The window over a harvest whose search only counts its starts and whose
 // export is the real one, with `rows` rows in its list.
@@ -35,7 +36,7 @@ struct GuardRig {
     explicit GuardRig(int rows, SearchInputs inputs = {}) {
         window.show_list(harvest.list());
         harvest.set_inputs(std::move(inputs));
-        window.set_events(&events);
+        window.set_events(&presenter);
         window.show();
         for (int i = 0; i < rows; ++i) harvest.list().append_company(GbkText("a" + std::to_string(i)), gbk("甲公司"));
     }
@@ -50,6 +51,7 @@ struct GuardRig {
     int searches = 0;
     HarvestEvents events{harvest, PhaseActions{.start_companies = [this] { ++searches; },
                                                .export_list = [this] { export_csv(harvest); }}};
+    WindowPresenter presenter{window, harvest, events};
 };
 
 std::wstring windows_path(const std::string& path) {
@@ -87,9 +89,9 @@ TEST(Win32ListGuard, AsksBeforeAnUnexportedListGoesAndSaysWhatTheExportWrote) {
     EXPECT_TRUE(kept);
     EXPECT_EQ(searches_before_export, 0);
     const std::vector<std::wstring> expected = {
-        kAsked,
-        kAsked,
-        kAsked,
+        asked(Question::Close),
+        asked(Question::Close),
+        asked(Question::NewSearch),
         L"save: 五金_灯具-广东省_广州市-_led_.csv",
         L"message: 已导出 1 条到 " + windows_path(path),
     };
@@ -119,7 +121,9 @@ TEST(Win32ListGuard, YesLetsTheListGo) {
                         if (!c.closes) driver.close();  // asks again: Yes
                     }});
         EXPECT_FALSE(driver.timed_out);
-        EXPECT_EQ(driver.dialogs, std::vector<std::wstring>(c.closes ? 1 : 2, kAsked));
+        std::vector<std::wstring> expected{asked(c.closes ? Question::Close : Question::NewSearch)};
+        if (!c.closes) expected.push_back(asked(Question::Close));
+        EXPECT_EQ(driver.dialogs, expected);
         EXPECT_EQ(rig.searches, c.closes ? 0 : 1);
         EXPECT_TRUE(rig.window.closing());
     }
@@ -137,8 +141,8 @@ TEST(Win32ListGuard, AnEmptyListGoesWithoutAQuestion) {
     EXPECT_TRUE(rig.window.closing());
 }
 
-// A name typed without an extension gets the one of the file type chosen in
-// the dialog, and the file is of that type.
+// A name typed without an extension, or with the other type's, gets the one
+// of the file type chosen in the dialog, and the file is of that type.
 TEST(Win32ListGuard, ATypedNameGetsTheChosenTypesExtension) {
     testing_support::TempDir dir;
     ASSERT_FALSE(dir.path().empty());
@@ -152,6 +156,10 @@ TEST(Win32ListGuard, ATypedNameGetsTheChosenTypesExtension) {
         {-1, "offered", "offered.csv", ExportFormat::CsvGbk, "\xD0\xF2"},  // "序" in GBK
         {2, "workbook", "workbook.xlsx", ExportFormat::Xlsx, "PK"},
         {1, "utf8", "utf8.csv", ExportFormat::CsvUtf8, "\xEF\xBB"},  // the byte-order mark
+        // The other type's extension gives way to the chosen type's: never a
+        // workbook under ".csv".
+        {2, "typed.csv", "typed.xlsx", ExportFormat::Xlsx, "PK"},
+        {0, "back.xlsx", "back.csv", ExportFormat::CsvGbk, "\xD0\xF2"},
     };
     GuardRig rig(1);
     WindowDriver driver(rig.window, 60s);

@@ -89,16 +89,5 @@ TEST(Win32ListMenu, ThePaceDialogShowsTheCapAndSetsTheOneAccepted) {
     }
 }
 
-TEST(PaceDialog, ReadsNumbersFromZeroToAThousandWithOneDecimal) {
-    const std::pair<const wchar_t*, double> accepted[] = {
-        {L"0", 0},   {L"12.5", 12.5}, {L" 7 ", 7},        {L".5", 0.5},
-        {L"5.", 5},  {L"1000", 1000}, {L"1000.0", 1000}, {L"0001", 1},
-    };
-    for (const auto& [text, value] : accepted) EXPECT_EQ(read_pace(text), value) << text;
-    for (const wchar_t* text : {L"", L" ", L".", L"1000.1", L"1001", L"99999999999", L"12.25", L"1.2.3", L"-1",
-                                L"1e3", L"１２"})
-        EXPECT_EQ(read_pace(text), std::nullopt) << text;
-}
-
 }  // namespace
 }  // namespace lanyi

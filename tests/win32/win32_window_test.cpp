@@ -96,7 +96,8 @@ TEST(Win32Window, HarvestsFromTheButtonToTheExportedFile) {
 }
 
 // Typed characters reach the threads and time-out boxes only as "-" and
-// digits, and the time-out box takes three; pasted text is not filtered.
+// digits, from the keyboard or an input method, and typing leaves the
+// time-out box three; pasted or written text is not filtered.
 TEST(Win32Window, NumberBoxesTakeDigitsAndMinusWhenTyped) {
     WindowRig rig;
     WindowDriver driver(rig.window, 30s);
@@ -105,21 +106,31 @@ TEST(Win32Window, NumberBoxesTakeDigitsAndMinusWhenTyped) {
     rig.window.set_events(nullptr);
     const struct {
         EditBox box;
+        UINT message;
         const wchar_t* typed;
         const wchar_t* kept;
     } cases[] = {
-        {EditBox::Threads, L"a-5x", L"-5"},
-        {EditBox::Timeout, L"1000", L"100"},
-        {EditBox::Keyword, L"a-5x", L"a-5x"},
+        {EditBox::Threads, WM_CHAR, L"a-5x", L"-5"},
+        {EditBox::Timeout, WM_CHAR, L"1000", L"100"},
+        {EditBox::Keyword, WM_CHAR, L"a-5x", L"a-5x"},
+        {EditBox::Threads, WM_IME_CHAR, L"１2五", L"2"},
+        {EditBox::Keyword, WM_IME_CHAR, L"五金", L"五金"},
     };
     for (const auto& c : cases) {
         HWND box = driver.control(Win32Window::edit_id(c.box));
         SetWindowTextW(box, L"");
-        for (const wchar_t* p = c.typed; *p; ++p) SendMessageW(box, WM_CHAR, *p, 0);
+        for (const wchar_t* p = c.typed; *p; ++p) SendMessageW(box, c.message, *p, 0);
+        // An input method's characters may come as WM_CHAR messages posted from it.
+        for (MSG message; PeekMessageW(&message, box, 0, 0, PM_REMOVE);) DispatchMessageW(&message);
         wchar_t text[32] = {};
         GetWindowTextW(box, text, 32);
         EXPECT_EQ(std::wstring(text), c.kept) << static_cast<int>(c.box);
     }
+    // A written value (--timeout 1000) goes in whole.
+    rig.window.set_edit_text(EditBox::Timeout, GbkText("1000"));
+    wchar_t timeout[32] = {};
+    GetWindowTextW(driver.control(Win32Window::edit_id(EditBox::Timeout)), timeout, 32);
+    EXPECT_EQ(std::wstring(timeout), L"1000");
     rig.window.set_events(&rig.session.events());
     HWND threads = driver.control(Win32Window::edit_id(EditBox::Threads));
     SetWindowTextW(threads, L"");
@@ -139,11 +150,73 @@ struct ClickRecorder : WindowEvents {
     void check_changed(CheckBox, bool) override {}
     void button_clicked(Button button) override { clicks.push_back(button); }
     void timer_tick() override {}
-    void list_double_clicked(int) override {}
+    void list_double_clicked(int row) override { double_clicked.push_back(row); }
     bool may_close() override { return true; }
     void close_requested() override {}
     std::vector<Button> clicks;
+    std::vector<int> double_clicked;
 };
+
+// A double click names the row under the pointer: -1 on blank space, where
+// a row selected before stays out of it.
+TEST(Win32Window, ADoubleClickNamesTheRowUnderThePointer) {
+    WindowRig rig;
+    ClickRecorder recorder;
+    rig.window.set_events(&recorder);
+    rig.session.harvest().list().append_company(GbkText("a1"), GbkText("one"));
+    WindowDriver driver(rig.window, 30s);
+    HWND list = driver.control(Win32Window::kListId);
+    const auto double_click = [list](POINT at) {
+        PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    };
+    POINT on_row{}, blank{};
+    driver.run({
+        [] {},  // the list shows its row on its refresh tick
+        [] {},
+        [&] {
+            RECT row{};
+            ListView_GetItemRect(list, 0, &row, LVIR_LABEL);
+            RECT all{};
+            GetClientRect(list, &all);
+            on_row = {(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+            blank = {on_row.x, all.bottom - 10};
+            double_click(on_row);
+        },
+        [&] { double_click(blank); },
+        [&] { driver.close(); },
+    });
+    EXPECT_FALSE(driver.timed_out);
+    EXPECT_EQ(recorder.double_clicked, (std::vector<int>{0, -1}));
+}
+
+// Esc with a key held with it (Shift, Ctrl) closes nothing.
+TEST(Win32Window, EscWithAModifierKeepsTheWindow) {
+    WindowRig rig;
+    WindowDriver driver(rig.window, 20s);
+    HWND list = driver.control(Win32Window::kListId);
+    const auto hold = [](BYTE key, bool down) {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[key] = down ? 0x80 : 0;
+        SetKeyboardState(keys);
+    };
+    bool open_after = true;
+    driver.run({
+        [&] {
+            SetFocus(list);
+            hold(VK_SHIFT, true);
+            PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
+        },
+        [&] {
+            open_after = !rig.window.closing();
+            hold(VK_SHIFT, false);
+            driver.close();
+        },
+    });
+    EXPECT_FALSE(driver.timed_out);
+    EXPECT_TRUE(open_after);
+}
 
 // Enter in the keyword, region or filter box is the click on "开始采集公司",
 // none while that button is disabled; in the number boxes it is nothing.

@@ -1,0 +1,39 @@
+#include "presenter/window_texts.h"
+
+#include "fetch/failure_words.h"
+#include "presenter/form.h"
+#include "text/code_page.h"
+#include "text/text_ops.h"
+
+namespace lanyi {
+
+const QuestionWords& question_words(Question question) {
+    // Captioned with what was clicked.
+    static const QuestionWords words[] = {
+        {"列表中有未导出的结果，关闭窗口后将丢失。\r\n是否关闭窗口？", "关闭"},
+        {"列表中有未导出的结果，开始新的采集将清空列表。\r\n是否清空列表并开始采集？",
+         button_spec(Button::StartCompanies).caption},
+        {"列表中有未导出的结果，清空后无法恢复。\r\n是否清空全部结果？", button_spec(Button::ClearAll).caption},
+        {"列表中有未导出的结果，清空信息后联系方式无法恢复。\r\n是否清空采集到的信息？",
+         button_spec(Button::ClearContacts).caption},
+        {"列表中有未导出的结果，重新采集失败项将替换当前列表。\r\n是否替换列表并重新采集？",
+         kListMenu[static_cast<std::size_t>(ListMenuItem::RetryFailed)].caption},
+    };
+    return words[static_cast<int>(question)];
+}
+
+GbkText question_text(Question question) { return utf8_to_gbk(std::string(question_words(question).text)); }
+
+GbkText question_caption(Question question) { return utf8_to_gbk(std::string(question_words(question).caption)); }
+
+GbkText replace_question(const std::string& path) {
+    return gbk_concat(utf8_to_gbk(path), gbk(" 已存在。\r\n是否替换它？"));
+}
+
+GbkText replace_caption() { return utf8_to_gbk(kSaveDialogTitle); }
+
+std::string not_fetched_tip(bool failed, std::string_view reason) {
+    return failed ? "未能采集联系方式：" + fetch_failure_in_chinese(reason) : std::string("未采集联系方式");
+}
+
+}  // namespace lanyi
