@@ -1,12 +1,40 @@
 // Cutting arbitrary bytes into company blocks: the sums match the blocks,
 // a block gets a row only with a kept name and an id, and both are views into
-// the page.
+// the page; the page in two parts, cut between characters, gives the same
+// blocks as whole.
+#include <string>
+#include <vector>
+
 #include "fuzz_input.h"
 #include "search/company_blocks.h"
 #include "text/text_ops.h"
 
 using namespace lanyi;
 using namespace lanyi::fuzzing;
+
+namespace {
+
+struct Walk {
+    std::vector<std::string> blocks;
+    PageCounts counts;
+};
+
+template <class Visit>
+Walk walk(Visit visit_blocks) {
+    Walk out;
+    out.counts = visit_blocks([&](const CompanyBlock& b) {
+        out.blocks.push_back(std::to_string(b.named) + std::to_string(b.filtered) + std::string(b.id) + "\n" +
+                             std::string(b.name));
+    });
+    return out;
+}
+
+bool same(const Walk& a, const Walk& b) {
+    return a.blocks == b.blocks && a.counts.processed == b.counts.processed &&
+           a.counts.filtered == b.counts.filtered && a.counts.valid == b.counts.valid;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
@@ -34,5 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(counts.filtered == filtered, "filtered");
     check(counts.valid == rows, "valid");
     check((blocks == 0) == page.empty(), "no blocks only for the empty page");
+
+    // Every cut of a short page, the middle one of a longer one.
+    const Walk whole = walk([&](const auto& visit) { return visit_company_blocks(page, filter, visit); });
+    for (std::size_t cut = 0; cut <= page.size();) {
+        if (page.size() <= 512 || cut >= page.size() / 2) {
+            const GbkText head(page.view().substr(0, cut)), tail(page.view().substr(cut));
+            check(same(walk([&](const auto& visit) { return visit_company_blocks(head, tail, filter, visit); }), whole),
+                  "two parts as the whole page");
+            if (page.size() > 512) break;
+        }
+        if (cut == page.size()) break;
+        cut += page.byte(cut) >= 0x80 && cut + 1 < page.size() ? 2 : 1;
+    }
     return 0;
 }

@@ -103,9 +103,8 @@ void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a, 
 
     const HarvestRecordKeeping keeping = harvest.record_keeping();
     if (keeping.resume) {
-        const auto done = keeping.resume->companies_done.find(entry.id.str());
-        if (done != keeping.resume->companies_done.end()) {
-            const DoneCompany& company = done->second;
+        if (const std::optional<DoneCompany> done = keeping.resume->companies_done.take(entry.id.str())) {
+            const DoneCompany& company = *done;
             if (company.failed) {
                 mark_failed(harvest, entry.row, company.failure);
             } else {
@@ -128,9 +127,8 @@ void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a, 
         request.url = company_page_url(harvest.site, entry.id);
         request.want_raw_headers = true;
         const std::uint32_t sent = harvest.clock.tick_ms();
-        const FetchResult result = fetch_page(harvest.fetcher, request);
+        FetchResult result = fetch_page(harvest.fetcher, request);
         failure = fetch_failure(result);
-        page = bytes_to_gbk(result.body);
         // Stopped and started again meanwhile: the newer phase counts alone.
         if (!phase_is_current(harvest, stamp)) return;
         // A fetch that ends after a Stop may have been cut short by it: the
@@ -138,6 +136,7 @@ void contact_job(Harvest& harvest, const CompanyIdTable& table, std::int32_t a, 
         // harvest fetches it again.
         if (!failure.empty() && harvest.state.load() != HarvestState::Running) return;
         tripped = harvest.breaker.note(result, sent, harvest.clock.tick_ms());
+        page = bytes_to_gbk(std::move(result.body));
     }
     ContactFields fields = extract_fields(page);
     page = GbkText();

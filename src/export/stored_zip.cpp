@@ -52,21 +52,42 @@ bool StoredZipWriter::emit(std::string_view bytes) {
     return true;
 }
 
-bool StoredZipWriter::add(std::string_view name, std::string_view bytes) {
+bool StoredZipWriter::begin_entry(std::string_view name, std::uint64_t size, std::uint32_t crc) {
     if (spent_) return false;
-    const std::uint64_t end = offset_ + 30 + name.size() + bytes.size();
+    const std::uint64_t end = offset_ + 30 + name.size() + size;
     if (name.empty() || name.size() > kMaxNameBytes || entries_.size() >= kMaxEntries || end > kMaxOffset) {
         spent_ = true;
         return false;
     }
-    const Entry entry{std::string(name), crc32(bytes), static_cast<std::uint32_t>(bytes.size()),
-                      static_cast<std::uint32_t>(offset_)};
+    const Entry entry{std::string(name), crc, static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(offset_)};
     std::string header;
     put32(header, 0x04034b50);
     put_common(header, entry.crc, entry.size, name.size());
     header += name;
-    if (!emit(header) || !emit(bytes)) return false;
+    if (!emit(header)) return false;
     entries_.push_back(entry);
+    return true;
+}
+
+bool StoredZipWriter::add(std::string_view name, std::string_view bytes) {
+    return begin_entry(name, bytes.size(), crc32(bytes)) && emit(bytes);
+}
+
+bool StoredZipWriter::add(std::string_view name, std::uint64_t size, std::uint32_t crc,
+                          const std::function<bool(const Sink&)>& produce) {
+    if (!begin_entry(name, size, crc)) return false;
+    std::uint64_t sent = 0;
+    std::uint32_t sent_crc = 0;
+    const Sink sink = [&](std::string_view piece) {
+        if (piece.size() > size - sent) return false;
+        sent += piece.size();
+        sent_crc = crc32(piece, sent_crc);
+        return emit(piece);
+    };
+    if (!produce(sink) || sent != size || sent_crc != crc) {
+        spent_ = true;
+        return false;
+    }
     return true;
 }
 

@@ -29,6 +29,13 @@ public:
     // False when the sink failed or the archive would grow past its limits;
     // the writer is then spent and every later call fails.
     bool add(std::string_view name, std::string_view bytes);
+    // The same for an entry too large to hold at once: its size and CRC are
+    // given (the header precedes the bytes), and `produce` then hands the
+    // bytes to the sink it is given, piece by piece. False, and the writer
+    // spent, when `produce` or the sink fails or the pieces differ from the
+    // size and CRC given.
+    bool add(std::string_view name, std::uint64_t size, std::uint32_t crc,
+             const std::function<bool(const Sink&)>& produce);
     // Writes the central directory and the end record. Once only.
     bool finish();
 
@@ -40,6 +47,8 @@ private:
         std::uint32_t offset;
     };
     bool emit(std::string_view bytes);
+    // The local header of an entry; false when it would pass the limits.
+    bool begin_entry(std::string_view name, std::uint64_t size, std::uint32_t crc);
 
     Sink write_;
     std::vector<Entry> entries_;

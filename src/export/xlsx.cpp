@@ -1,6 +1,7 @@
 #include "export/xlsx.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -174,11 +175,14 @@ void append_row(std::string& out, int row_number, const Cells& cells, const More
     out += "</row>";
 }
 
-// The sheet's XML, or false when the list has more rows than a sheet holds.
-bool build_sheet(const ResultList& list, std::string& sheet, const AddedColumns* added) {
+using Sink = std::function<bool(std::string_view)>;
+
+// The sheet's XML, handed to `write` a block of rows at a time; false when
+// `write` fails or the list has more rows than a sheet holds.
+bool write_sheet(const ResultList& list, const AddedColumns* added, const Sink& write) {
     const std::span<const GbkText> added_titles =
         added ? std::span<const GbkText>(added->titles) : std::span<const GbkText>();
-    sheet.assign(kXmlDeclaration);
+    std::string sheet(kXmlDeclaration);
     sheet += kSheetStart;
     const int columns = list.column_count();
     if (columns > 0) append_column_widths(sheet, columns + static_cast<int>(added_titles.size()));
@@ -196,10 +200,12 @@ bool build_sheet(const ResultList& list, std::string& sheet, const AddedColumns*
             });
             if (first >= kXlsxMaxRows) return false;
             if (visited == 0) break;
+            if (!write(sheet)) return false;
+            sheet.clear();
         }
     }
     sheet += kSheetEnd;
-    return true;
+    return write(sheet);
 }
 
 std::string xml_part(std::string_view body) {
@@ -218,15 +224,26 @@ std::string xlsx_text_element(const GbkText& cell) {
 
 bool write_xlsx(const ResultList& list, const std::function<bool(std::string_view)>& write,
                 const AddedColumns* added) {
-    std::string sheet;
-    if (!build_sheet(list, sheet, added)) return false;
+    // A stored entry's size and CRC precede its bytes: the sheet is made
+    // twice, first only to count them, so that it is never held whole. A
+    // list changed between the two makes the pieces differ from the count,
+    // and the zip writer refuses the entry.
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    const bool fits = write_sheet(list, added, [&](std::string_view piece) {
+        size += piece.size();
+        crc = crc32(piece, crc);
+        return true;
+    });
+    if (!fits) return false;
     StoredZipWriter zip(write);
     return zip.add("[Content_Types].xml", xml_part(kContentTypes)) &&
            zip.add("_rels/.rels", xml_part(kPackageRelations)) &&
            zip.add("xl/workbook.xml", xml_part(kWorkbook)) &&
            zip.add("xl/_rels/workbook.xml.rels", xml_part(kWorkbookRelations)) &&
            zip.add("xl/styles.xml", xml_part(kStyles)) &&
-           zip.add("xl/worksheets/sheet1.xml", sheet) && zip.finish();
+           zip.add("xl/worksheets/sheet1.xml", size, crc, [&](const Sink& sink) { return write_sheet(list, added, sink); }) &&
+           zip.finish();
 }
 
 }  // namespace lanyi

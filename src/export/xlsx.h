@@ -35,9 +35,8 @@ std::string xlsx_text_element(const GbkText& cell);
 
 // The workbook's bytes, handed to `write` piece by piece; stops and returns
 // false as soon as `write` does, or when the list has more rows than a sheet
-// holds. The sheet's XML is built in memory first (a stored zip entry's size
-// and CRC precede its bytes): for a moment about five times the size of the
-// list's GBK CSV.
+// holds. The sheet's XML is made twice, a block of rows at a time (a stored
+// zip entry's size and CRC precede its bytes), so it is never held whole.
 // The added columns, if any, follow each row's cells.
 bool write_xlsx(const ResultList& list, const std::function<bool(std::string_view)>& write,
                 const AddedColumns* added = nullptr);

@@ -397,7 +397,7 @@ FetchResult CurlFetcher::fetch(const FetchRequest& request) {
     }
 
     ByteBuffer reply_bytes = engine_->exchange(std::move(record), deadline);
-    ReplyRecord reply = decode_reply_record(reply_bytes.view());
+    ReplyRecord reply = decode_reply_record(std::move(reply_bytes));
     if (!reply.is_ok()) {
         failed_.fetch_add(1, std::memory_order_relaxed);
         if (!reply.failure.empty())

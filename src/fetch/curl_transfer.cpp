@@ -186,9 +186,9 @@ bool CurlTransfer::worth_retrying(CURLcode result) const {
     }
 }
 
-ByteBuffer CurlTransfer::reply(CURLcode result) const {
+ByteBuffer CurlTransfer::reply(CURLcode result) {
     switch (result) {
-        case CURLE_OK: return encode_reply_record(GbkText(headers_), body_);
+        case CURLE_OK: return encode_reply_record_moving(GbkText(headers_), std::move(body_));
         // Only the size limits and a refused redirect make the body and
         // header callbacks refuse data.
         case CURLE_WRITE_ERROR:

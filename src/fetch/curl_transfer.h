@@ -55,7 +55,8 @@ public:
     // The reply record for a finished transfer: the raw header block of the
     // last response and the body, or a failure record saying why when
     // `result` is an error.
-    ByteBuffer reply(CURLcode result) const;
+    // The body goes into the record: once only.
+    ByteBuffer reply(CURLcode result);
 
 private:
     CurlTransfer() = default;

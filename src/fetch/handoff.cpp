@@ -19,16 +19,24 @@ bool HandOffReader::read_text(GbkText& out) {
     return true;
 }
 
-bool HandOffReader::read_block(ByteBuffer& out) {
+bool HandOffReader::read_block_place(std::size_t& offset, std::size_t& count) {
     std::size_t left = bytes_.size() - position_;
     if (left < 4) return false;
     std::uint32_t raw = 0;
     for (int i = 3; i >= 0; --i)
         raw = (raw << 8) | static_cast<unsigned char>(bytes_[position_ + static_cast<std::size_t>(i)]);
-    auto count = static_cast<std::int32_t>(raw);
-    if (count < 0 || static_cast<std::size_t>(count) > left - 4) return false;
-    out = ByteBuffer(bytes_.substr(position_ + 4, static_cast<std::size_t>(count)));
-    position_ += 4 + static_cast<std::size_t>(count);
+    auto signed_count = static_cast<std::int32_t>(raw);
+    if (signed_count < 0 || static_cast<std::size_t>(signed_count) > left - 4) return false;
+    offset = position_ + 4;
+    count = static_cast<std::size_t>(signed_count);
+    position_ = offset + count;
+    return true;
+}
+
+bool HandOffReader::read_block(ByteBuffer& out) {
+    std::size_t offset = 0, count = 0;
+    if (!read_block_place(offset, count)) return false;
+    out = ByteBuffer(bytes_.substr(offset, count));
     return true;
 }
 
@@ -75,6 +83,20 @@ ByteBuffer encode_reply_record(const GbkText& raw_headers, std::string_view body
     return std::move(writer).take();
 }
 
+ByteBuffer encode_reply_record_moving(const GbkText& raw_headers, std::string&& body) {
+    constexpr std::size_t kMax = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+    if (body.size() > kMax) body.resize(kMax);
+    HandOffWriter writer;
+    writer.write_text(GbkText(kReplyMagic));
+    writer.write_text(raw_headers);
+    writer.write_block({});
+    std::string head = std::move(writer).take().take();
+    const auto count = static_cast<std::uint32_t>(body.size());
+    for (std::size_t i = 0; i < 4; ++i) head[head.size() - 4 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+    body.insert(0, head);
+    return ByteBuffer(std::move(body));
+}
+
 ByteBuffer encode_failure_record(std::string_view reason) {
     HandOffWriter writer;
     writer.write_text(GbkText(kFailureMagic));
@@ -91,6 +113,23 @@ ReplyRecord decode_reply_record(std::string_view bytes) {
         return record;
     }
     if (reader.read_text(record.raw_headers)) reader.read_block(record.body);
+    return record;
+}
+
+ReplyRecord decode_reply_record(ByteBuffer&& bytes) {
+    ReplyRecord record;
+    HandOffReader reader(bytes.view());
+    if (!reader.read_text(record.status)) return record;
+    if (record.status.view() == kFailureMagic) {
+        reader.read_text(record.failure);
+        return record;
+    }
+    std::size_t offset = 0, count = 0;
+    if (!reader.read_text(record.raw_headers) || !reader.read_block_place(offset, count)) return record;
+    std::string body = std::move(bytes).take();
+    body.resize(offset + count);
+    body.erase(0, offset);
+    record.body = ByteBuffer(std::move(body));
     return record;
 }
 

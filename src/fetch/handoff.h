@@ -54,6 +54,8 @@ public:
     // An int32 count and that many bytes; false when fewer remain or the count
     // is negative.
     bool read_block(ByteBuffer& out);
+    // The same, telling where the bytes are instead of copying them.
+    bool read_block_place(std::size_t& offset, std::size_t& count);
 
     std::size_t position() const { return position_; }
 
@@ -78,8 +80,12 @@ RequestRecord decode_request_record(std::string_view bytes);
 
 // A body longer than an int32 count can hold is cut to that length.
 ByteBuffer encode_reply_record(const GbkText& raw_headers, std::string_view body);
+// The same made in the body's own bytes, which a large body needs no copy of.
+ByteBuffer encode_reply_record_moving(const GbkText& raw_headers, std::string&& body);
 // The reply to a fetch that failed, with the reason.
 ByteBuffer encode_failure_record(std::string_view reason);
 ReplyRecord decode_reply_record(std::string_view bytes);
+// The same, the body kept in the record's own bytes.
+ReplyRecord decode_reply_record(ByteBuffer&& bytes);
 
 }  // namespace lanyi

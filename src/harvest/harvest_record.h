@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -96,7 +97,9 @@ public:
 };
 
 struct DonePage {
-    std::vector<ListedCompany> listed;
+    // Moved into the list by the search that replays the page, before its
+    // workers start (a search started again reads its record again).
+    mutable std::vector<ListedCompany> listed;
     PageTally tally;
     bool failed = false;
 };
@@ -110,11 +113,53 @@ struct DoneCompany {
     bool as_found = false;
 };
 
+// The companies a record holds, by id. The contact job that puts one into
+// the list takes it out, so that the list and the record never hold the
+// same contacts twice (at a million companies, hundreds of MB); a contact
+// phase run again fetches the companies it took. Filled before the harvest
+// starts; take() from any thread.
+class DoneCompanies {
+public:
+    DoneCompanies() = default;
+    DoneCompanies(DoneCompanies&& other) noexcept : companies_(std::move(other.companies_)) {}
+    DoneCompanies& operator=(DoneCompanies&& other) noexcept {
+        companies_ = std::move(other.companies_);
+        return *this;
+    }
+
+    void reserve(std::size_t n) { companies_.reserve(n); }
+    DoneCompany& operator[](const std::string& id) { return companies_[id]; }
+    std::optional<DoneCompany> take(const std::string& id) {
+        std::lock_guard lock(mutex_);
+        const auto it = companies_.find(id);
+        if (it == companies_.end()) return std::nullopt;
+        DoneCompany done = std::move(it->second);
+        companies_.erase(it);
+        return done;
+    }
+    std::size_t size() const {
+        std::lock_guard lock(mutex_);
+        return companies_.size();
+    }
+    std::size_t count(const std::string& id) const {
+        std::lock_guard lock(mutex_);
+        return companies_.count(id);
+    }
+    // While nothing takes from it.
+    const DoneCompany& at(const std::string& id) const { return companies_.at(id); }
+
+private:
+    mutable std::mutex mutex_;
+    std::unordered_map<std::string, DoneCompany> companies_;
+};
+
 struct ResumePoint {
     GbkText keyword, region, filter;
     std::int32_t pages = 0, total = 0;
     std::unordered_map<std::int32_t, DonePage> pages_done;
-    std::unordered_map<std::string, DoneCompany> companies_done;  // by id
+    // Taken from as the contact phase goes (with its own lock), while the
+    // rest of the point stays as it was made.
+    mutable DoneCompanies companies_done;
 };
 
 }  // namespace lanyi

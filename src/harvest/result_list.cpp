@@ -19,7 +19,33 @@ const GbkText& title_of(int column) {
     return titles[column];
 }
 
+// A cell of the limit's characters takes at most two bytes each.
+static_assert(2 * kMaxCellChars <= 0xFFFF);
+
 }  // namespace
+
+std::string_view ResultList::Row::cell(int column) const {
+    std::size_t begin = 0;
+    for (int c = 0; c < column; ++c) begin += sizes[static_cast<std::size_t>(c)];
+    return std::string_view(bytes).substr(begin, sizes[static_cast<std::size_t>(column)]);
+}
+
+void ResultList::Row::set(int first, std::span<const std::string_view> texts) {
+    std::string_view cells[kColumnCount];
+    std::size_t total = 0;
+    for (int c = 0; c < kColumnCount; ++c) {
+        const auto i = static_cast<std::size_t>(c - first);
+        cells[c] = c >= first && i < texts.size() ? texts[i] : cell(c);
+        total += cells[c].size();
+    }
+    std::string joined;
+    joined.reserve(total);
+    for (int c = 0; c < kColumnCount; ++c) {
+        joined += cells[c];
+        sizes[static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(cells[c].size());
+    }
+    bytes = std::move(joined);
+}
 
 int ResultList::row_count() const {
     std::lock_guard lock(mutex_);
@@ -28,7 +54,7 @@ int ResultList::row_count() const {
 
 int ResultList::append_row() {
     std::lock_guard lock(mutex_);
-    rows_.push_back(Row{next_key_++, {}, {}});
+    rows_.emplace_back().key = next_key_++;
     numbers_off_ = true;  // its number cell is empty
     touch();
     return static_cast<int>(rows_.size()) - 1;
@@ -46,11 +72,12 @@ int ResultList::append_company(const GbkText& id, const GbkText& name) {
 }
 
 int ResultList::append_company_locked(const GbkText& id, const GbkText& name) {
-    Row& row = rows_.emplace_back(Row{next_key_++, {}, {}});
+    Row& row = rows_.emplace_back();
+    row.key = next_key_++;
     const int count = static_cast<int>(rows_.size());
-    row.cells[kColNumber] = int_to_gbk(count);
-    store(row.cells[kColId], id);
-    store(row.cells[kColName], name);
+    const GbkText number = int_to_gbk(count);
+    const std::string_view cells[] = {number.view(), kept_text(id), kept_text(name)};
+    row.set(kColNumber, cells);
     touch();
     return count;
 }
@@ -58,7 +85,8 @@ int ResultList::append_company_locked(const GbkText& id, const GbkText& name) {
 void ResultList::set_cell(int row, int column, const GbkText& text) {
     std::lock_guard lock(mutex_);
     if (row < 0 || row >= static_cast<int>(rows_.size()) || !valid_column(column)) return;
-    store(rows_[row].cells[column], text);
+    const std::string_view cells[] = {kept_text(text)};
+    rows_[row].set(column, cells);
     numbers_off_ = numbers_off_ || column == kColNumber;
     touch();
 }
@@ -66,14 +94,15 @@ void ResultList::set_cell(int row, int column, const GbkText& text) {
 GbkText ResultList::get_cell(int row, int column) const {
     std::lock_guard lock(mutex_);
     if (row < 0 || row >= static_cast<int>(rows_.size()) || !valid_column(column)) return {};
-    return rows_[row].cells[column];
+    return GbkText(rows_[row].cell(column));
 }
 
 std::vector<GbkText> ResultList::row_cells(int row) const {
     std::lock_guard lock(mutex_);
     if (row < 0 || row >= static_cast<int>(rows_.size())) return {};
-    const Row& r = rows_[row];
-    return std::vector<GbkText>(std::begin(r.cells), std::end(r.cells));
+    std::vector<GbkText> cells;
+    for (int c = 0; c < kColumnCount; ++c) cells.emplace_back(rows_[row].cell(c));
+    return cells;
 }
 
 std::vector<std::array<GbkText, kColumnCount>> ResultList::rows_cells(int first, int count) const {
@@ -89,7 +118,11 @@ int ResultList::visit_rows(int first, int count, const std::function<void(std::s
     const int size = static_cast<int>(rows_.size());
     first = std::clamp(first, 0, size);
     const int last = count > 0 ? std::min(size, first + count) : first;
-    for (int i = first; i < last; ++i) visit(rows_[i].cells);
+    std::array<GbkText, kColumnCount> cells;
+    for (int i = first; i < last; ++i) {
+        for (int c = 0; c < kColumnCount; ++c) cells[static_cast<std::size_t>(c)] = GbkText(rows_[i].cell(c));
+        visit(cells);
+    }
     return last - first;
 }
 
@@ -105,6 +138,7 @@ ResultList::Shape ResultList::shape(RowKey key) const {
 void ResultList::delete_row(int row) {
     std::lock_guard lock(mutex_);
     if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+    failures_.erase(rows_[row].key);
     rows_.erase(rows_.begin() + row);
     numbers_off_ = true;
     touch();
@@ -113,6 +147,7 @@ void ResultList::delete_row(int row) {
 void ResultList::delete_all_rows() {
     std::lock_guard lock(mutex_);
     rows_.clear();
+    failures_.clear();
     listed_ids_.clear();
     numbers_off_ = false;
     touch();
@@ -142,15 +177,12 @@ int ResultList::index_of_locked(RowKey key) const {
     return static_cast<int>(it - rows_.begin());
 }
 
-void ResultList::store(GbkText& cell, const GbkText& text) {
+std::string_view ResultList::kept_text(const GbkText& text) {
     // Within the limit in bytes is within it in characters.
-    if (text.size() <= kMaxCellChars) {
-        cell = text;
-        return;
-    }
+    if (text.size() <= kMaxCellChars) return text.view();
     const std::string_view kept = gbk_first_chars(text.view(), kMaxCellChars);
     if (kept.size() < text.size()) cut_cells_.fetch_add(1);
-    cell = GbkText(kept);
+    return kept;
 }
 
 int ResultList::index_of(RowKey key) const {
@@ -162,7 +194,7 @@ GbkText ResultList::get_cell(RowKey key, int column) const {
     std::lock_guard lock(mutex_);
     const int row = index_of_locked(key);
     if (row < 0 || !valid_column(column)) return {};
-    return rows_[row].cells[column];
+    return GbkText(rows_[row].cell(column));
 }
 
 bool ResultList::set_cell(RowKey key, int column, const GbkText& text) {
@@ -173,11 +205,16 @@ bool ResultList::set_cells(RowKey key, int first_column, const std::vector<GbkTe
     std::lock_guard lock(mutex_);
     const int row = index_of_locked(key);
     if (row < 0) return false;
+    std::string_view cells[kColumnCount];
+    int first = first_column, count = 0;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const int column = first_column + static_cast<int>(i);
-        if (valid_column(column)) store(rows_[row].cells[column], texts[i]);
         numbers_off_ = numbers_off_ || column == kColNumber;
+        if (!valid_column(column)) continue;
+        if (count == 0) first = column;
+        cells[count++] = kept_text(texts[i]);
     }
+    if (count > 0) rows_[row].set(first, std::span<const std::string_view>(cells, static_cast<std::size_t>(count)));
     touch();
     return true;
 }
@@ -187,7 +224,7 @@ std::vector<std::pair<RowKey, GbkText>> ResultList::column_with_keys(int column)
     std::vector<std::pair<RowKey, GbkText>> cells;
     if (!valid_column(column)) return cells;
     cells.reserve(rows_.size());
-    for (const Row& r : rows_) cells.emplace_back(r.key, r.cells[column]);
+    for (const Row& r : rows_) cells.emplace_back(r.key, GbkText(r.cell(column)));
     return cells;
 }
 
@@ -197,23 +234,30 @@ void ResultList::compact() {
     // unless something put them out of order; with no blank row and numbers
     // in order (the usual case at the end of a phase) nothing changes, and
     // the lock that every worker and the window wait on is held for one scan.
-    auto blank = [](const Row& r) { return gbk_is_blank(r.cells[kColId]); };
+    auto blank = [](const Row& r) { return gbk_is_blank(GbkText(r.cell(kColId))); };
     const auto first = std::find_if(rows_.begin(), rows_.end(), blank);
     if (first == rows_.end() && !numbers_off_) return;
     const std::size_t from = numbers_off_ ? 0 : static_cast<std::size_t>(first - rows_.begin());
+    for (auto it = first; it != rows_.end(); ++it)
+        if (blank(*it)) failures_.erase(it->key);
     rows_.erase(std::remove_if(first, rows_.end(), blank), rows_.end());
-    for (std::size_t j = from; j < rows_.size(); ++j)
-        rows_[j].cells[kColNumber] = int_to_gbk(static_cast<std::int64_t>(j) + 1);
+    for (std::size_t j = from; j < rows_.size(); ++j) {
+        const GbkText number = int_to_gbk(static_cast<std::int64_t>(j) + 1);
+        const std::string_view cells[] = {number.view()};
+        if (rows_[j].cell(kColNumber) != cells[0]) rows_[j].set(kColNumber, cells);
+    }
     numbers_off_ = false;
     touch();
 }
 
 void ResultList::clear_contacts() {
     std::lock_guard lock(mutex_);
+    static constexpr std::string_view blank[kColumnCount - kColContact] = {};
     for (Row& r : rows_) {
-        for (int c = kColContact; c < kColumnCount; ++c) r.cells[c] = GbkText();
-        r.state = RowFetchState{};
+        r.set(kColContact, blank);
+        r.fetch = RowFetch::Listed;
     }
+    failures_.clear();
     touch();
 }
 
@@ -221,7 +265,9 @@ bool ResultList::set_fetch(RowKey key, RowFetch fetch, std::string failure) {
     std::lock_guard lock(mutex_);
     const int row = index_of_locked(key);
     if (row < 0) return false;
-    rows_[row].state = {fetch, std::move(failure)};
+    rows_[row].fetch = fetch;
+    if (fetch == RowFetch::Failed) failures_[key] = std::move(failure);
+    else failures_.erase(key);
     touch();
     return true;
 }
@@ -233,7 +279,12 @@ std::vector<RowFetchState> ResultList::fetch_states(int first, int count) const 
     const int last = count > 0 ? std::min(size, first + count) : first;
     std::vector<RowFetchState> out;
     out.reserve(static_cast<std::size_t>(last - first));
-    for (int i = first; i < last; ++i) out.push_back(rows_[i].state);
+    for (int i = first; i < last; ++i) {
+        RowFetchState& state = out.emplace_back();
+        state.fetch = rows_[i].fetch;
+        if (state.fetch == RowFetch::Failed)
+            if (const auto it = failures_.find(rows_[i].key); it != failures_.end()) state.failure = it->second;
+    }
     return out;
 }
 
@@ -241,8 +292,8 @@ ResultList::FetchTally ResultList::fetch_tally() const {
     std::lock_guard lock(mutex_);
     FetchTally tally;
     for (const Row& r : rows_) {
-        tally.pending += r.state.fetch == RowFetch::Pending;
-        tally.failed += r.state.fetch == RowFetch::Failed;
+        tally.pending += r.fetch == RowFetch::Pending;
+        tally.failed += r.fetch == RowFetch::Failed;
     }
     return tally;
 }

@@ -20,6 +20,8 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -132,15 +134,23 @@ public:
     std::int64_t cut_cells() const { return cut_cells_.load(); }
 
 private:
+    // A row's ten cells one after another in one string: a list of a
+    // million rows holds a quarter of what ten strings a row took.
     struct Row {
-        RowKey key;
-        GbkText cells[kColumnCount];
-        RowFetchState state;
+        RowKey key = 0;
+        std::string bytes;
+        std::array<std::uint16_t, kColumnCount> sizes{};  // each cell's bytes
+        RowFetch fetch = RowFetch::Listed;
+
+        std::string_view cell(int column) const;
+        // Writes cells [first, first + count), already cut to the limit.
+        void set(int first, std::span<const std::string_view> texts);
     };
     int index_of_locked(RowKey key) const;
     int append_company_locked(const GbkText& id, const GbkText& name);
-    // Writes `text` into `cell`, cut to kMaxCellChars.
-    void store(GbkText& cell, const GbkText& text);
+    // `text` as a cell keeps it: cut to kMaxCellChars, and counted when cut.
+    std::string_view kept_text(const GbkText& text);
+    void set_cells_locked(Row& row, int first_column, std::span<const GbkText> texts);
     void touch() { version_.fetch_add(1, std::memory_order_acq_rel); }
 
     mutable std::mutex mutex_;
@@ -148,6 +158,8 @@ private:
     // every row under the lock when it grew, stalling everyone for tens of
     // milliseconds at 100,000 rows).
     std::deque<Row> rows_;
+    // Why a Failed row failed, by key: few rows have one.
+    std::unordered_map<RowKey, std::string> failures_;
     // Set when a change may have left column 0 out of step with the row
     // order (append_company keeps it in step; compact() sets it right).
     bool numbers_off_ = false;

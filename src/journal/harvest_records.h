@@ -33,6 +33,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "journal/record_file.h"
@@ -70,10 +72,16 @@ struct ReplayedContact {
     std::optional<GbkText> failure;
 };
 
+struct GbkTextHash {
+    std::size_t operator()(const GbkText& text) const { return std::hash<std::string_view>()(text.view()); }
+};
+
 struct HarvestReplay {
     std::optional<JournalSearch> search;
     std::map<std::int32_t, ReplayedPage> pages;      // the latest attempt of each page
-    std::map<GbkText, ReplayedContact> contacts;     // the latest result for each id
+    // The latest result for each id. Hashed like a resume point's companies,
+    // so that the memory each entry frees as it moves there takes the next.
+    std::unordered_map<GbkText, ReplayedContact, GbkTextHash> contacts;
     bool finished = false;
     std::int64_t unreadable = 0;                     // records of an unknown kind or shape
 

@@ -35,5 +35,11 @@ struct PageCounts {
 // is not blank; it is then searched as typed, spaces and letter case included.
 PageCounts visit_company_blocks(const GbkText& page, const GbkText& filter,
                                 const std::function<void(const CompanyBlock&)>& visit);
+// The same over the page `head` + `tail`, without joining them: only the
+// block across the seam is copied, and the head is let go of once it is.
+// `head` must end on a whole character (as a text cut out between two
+// markers does).
+PageCounts visit_company_blocks(GbkText head, GbkText tail, const GbkText& filter,
+                                const std::function<void(const CompanyBlock&)>& visit);
 
 }  // namespace lanyi

@@ -23,7 +23,7 @@ GbkText fetch_text(Harvest& harvest, const GbkText& url, std::string& failure, b
     FetchResult result = fetch_page(harvest.fetcher, request);
     if (failure.empty()) failure = fetch_failure(result);
     if (harvest.breaker.note(result, sent, harvest.clock.tick_ms())) tripped = true;
-    return bytes_to_gbk(result.body);
+    return bytes_to_gbk(std::move(result.body));
 }
 
 void add_tally(HarvestCounters& counters, const PageTally& counts) {
@@ -52,23 +52,19 @@ void result_page_job(Harvest& harvest, std::int32_t page, const PhaseStamp* stam
 
     std::string failure;
     bool tripped = false;
-    GbkText joined;
-    {
-        // The first answer is dropped once its fragment is cut, and both
-        // parts before the long walk over the joined page: each answer may
-        // hold up to the body cap.
-        const GbkText fragment = text_between(
-            fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, false), failure, tripped),
-            fragment_start, fragment_end);
-        const GbkText second =
-            fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, true), failure, tripped);
-        if (stamp && !phase_is_current(harvest, *stamp)) return;
-        harvest.window.set_clipboard(fragment);
-        joined = fragment + second;
-    }
+    // Each answer may hold up to the body cap: the first is dropped once its
+    // fragment is cut, and the two parts are walked as they are, never
+    // joined into one more copy.
+    GbkText fragment = text_between(
+        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, false), failure, tripped),
+        fragment_start, fragment_end);
+    GbkText second =
+        fetch_text(harvest, result_page_url(site, inputs.keyword, inputs.region, page, true), failure, tripped);
+    if (stamp && !phase_is_current(harvest, *stamp)) return;
+    harvest.window.set_clipboard(fragment);
     item_timer_check(harvest);
     std::vector<ListedCompany> listed;
-    const PageTally tally = harvest_company_blocks(harvest, joined, &listed);
+    const PageTally tally = harvest_company_blocks(harvest, std::move(fragment), std::move(second), &listed);
     // A page that ends after a Stop is neither counted failed nor recorded:
     // its fetches may have been cut short by the Stop, and a resumed harvest
     // fetches it again.
@@ -78,14 +74,15 @@ void result_page_job(Harvest& harvest, std::int32_t page, const PhaseStamp* stam
     if (tripped) stop_for_site_down(harvest, Phase::CompanySearch);
 }
 
-PageTally harvest_company_blocks(Harvest& harvest, const GbkText& page, std::vector<ListedCompany>* listed) {
+PageTally harvest_company_blocks(Harvest& harvest, GbkText head, GbkText tail, std::vector<ListedCompany>* listed) {
     HarvestCounters& counters = harvest.counters;
     const HarvestRecordKeeping keeping = harvest.record_keeping();
     const auto& known = keeping.known_ids;
     const auto& earlier = keeping.listed_before;
     PageTally tally;
     bool any_block = false;
-    const PageCounts counts = visit_company_blocks(page, harvest.inputs().filter, [&](const CompanyBlock& block) {
+    const PageCounts counts = visit_company_blocks(std::move(head), std::move(tail), harvest.inputs().filter,
+                                                   [&](const CompanyBlock& block) {
         any_block = true;
         if (block.named) counters.processed.fetch_add(1);
         if (block.filtered) counters.filtered.fetch_add(1);
@@ -149,6 +146,7 @@ void replay_done_pages(Harvest& harvest, const ResumePoint& resume) {
         }
         add_tally(harvest.counters, tally);
         if (done.failed) harvest.counters.failed_pages.fetch_add(1);
+        std::vector<ListedCompany>().swap(done.listed);
     }
     refresh_status(harvest);
 }

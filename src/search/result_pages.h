@@ -19,7 +19,7 @@
 namespace lanyi {
 
 // Page p: the fragment between "发发在线" and "来澜驿做生意" of the first answer,
-// joined with the whole second answer, goes to harvest_company_blocks; the
+// followed by the whole second answer, goes to harvest_company_blocks; the
 // fragment also goes to the clipboard. The page goes to the harvest's
 // recorder, with why it failed when a fetch gave no page or an HTTP error. A
 // page the harvest resumes from is skipped (see replay_done_pages).
@@ -31,12 +31,14 @@ void result_page_job(Harvest& harvest, std::int32_t page, const PhaseStamp* stam
 // counters block by block, refreshing the status after each block. A company
 // of the harvest's known ids, or one already listed, gets no row and counts
 // as known or duplicate. Returns what the page added to the counters, and
-// appends the companies that got a row to `listed` when given.
-PageTally harvest_company_blocks(Harvest& harvest, const GbkText& page,
+// appends the companies that got a row to `listed` when given. The page is
+// `head` + `tail`, walked without joining them (visit_company_blocks).
+PageTally harvest_company_blocks(Harvest& harvest, GbkText head, GbkText tail,
                                   std::vector<ListedCompany>* listed = nullptr);
 
 // Lists the companies of every page a resumed harvest already holds, in page
-// order, and adds what those pages added to the counters.
+// order, and adds what those pages added to the counters. The companies
+// move from the resume point into the list: once per resume point.
 void replay_done_pages(Harvest& harvest, const ResumePoint& resume);
 
 // Hands pages 1..pages to `workers` workers running result_page_job, with the

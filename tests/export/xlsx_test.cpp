@@ -115,6 +115,38 @@ TEST(StoredZip, RefusesWhatItCannotWriteAndStaysRefused) {
     EXPECT_FALSE(unnamed.add("", "bytes"));
 }
 
+// An entry handed on in pieces reads back as one added whole; pieces that
+// differ from the size and CRC its header gave are refused.
+TEST(StoredZip, EntryInPiecesMustMatchWhatItsHeaderSaid) {
+    const std::string bytes = "first piece, second piece";
+    const auto in_pieces = [&](std::string_view sent) {
+        return [sent](const StoredZipWriter::Sink& sink) {
+            return sink(sent.substr(0, 5)) && sink(sent.substr(5));
+        };
+    };
+    std::string out;
+    StoredZipWriter zip([&](std::string_view piece) {
+        out += piece;
+        return true;
+    });
+    EXPECT_TRUE(zip.add("a", "x"));
+    EXPECT_TRUE(zip.add("b", bytes.size(), crc32(bytes), in_pieces(bytes)));
+    EXPECT_TRUE(zip.finish());
+    EXPECT_EQ(out, write_zip({{"a", "x"}, {"b", bytes}}));
+
+    struct Case {
+        const char* what;
+        std::string sent;
+    } cases[] = {
+        {"fewer bytes", bytes.substr(1)}, {"more bytes", bytes + "!"}, {"other bytes", "FIRST piece, second piece"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoredZipWriter refusing([](std::string_view) { return true; });
+        EXPECT_FALSE(refusing.add("b", bytes.size(), crc32(bytes), in_pieces(c.sent)));
+        EXPECT_FALSE(refusing.finish());
+    }
+}
+
 TEST(XlsxText, CellsAsTheSheetHoldsThem) {
     const struct {
         GbkText cell;
@@ -171,6 +203,23 @@ std::string workbook_of(const ResultList& list) {
 
 std::string cell(const char* ref, const std::string& text) {
     return std::string("<c r=\"") + ref + "\" s=\"1\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+// The sheet goes out a block of rows at a time, after a first pass that
+// only counts its size and CRC: a list of several blocks reads back whole.
+TEST(Xlsx, SheetOfManyBlocksReadsBackWhole) {
+    ResultList list;
+    for (int i = 0; i < 700; ++i) list.append_company(GbkText("id" + std::to_string(i)), gbk("某公司"));
+    const std::vector<ZipEntry> entries = read_stored_zip(workbook_of(list));
+    ASSERT_EQ(entries.size(), 6u);
+    const std::string& sheet = entries.back().bytes;
+    std::size_t rows = 0;
+    for (std::size_t at = sheet.find("<row "); at != std::string::npos; at = sheet.find("<row ", at + 1)) ++rows;
+    EXPECT_EQ(rows, 701u);
+    EXPECT_NE(sheet.find(cell("B257", "id255") + cell("C257", "某公司") + "</row><row r=\"258\">" + cell("A258", "257")),
+              std::string::npos);
+    EXPECT_NE(sheet.find(cell("B701", "id699") + cell("C701", "某公司") + "</row></sheetData></worksheet>"),
+              std::string::npos);
 }
 
 TEST(Xlsx, WorkbookOfTextCells) {

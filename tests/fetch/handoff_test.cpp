@@ -115,5 +115,30 @@ TEST(HandOff, ReadersAcceptAnyBytes) {
     }
 }
 
+// The forms that work in the body's own bytes (a body may be tens of MB)
+// give what the copying ones give, for whole records, their prefixes and
+// any bytes.
+TEST(HandOff, RecordsMadeAndReadInPlaceAsCopied) {
+    const auto same = [](const ReplyRecord& a, const ReplyRecord& b) {
+        return a.status == b.status && a.failure == b.failure && a.raw_headers == b.raw_headers && a.body == b.body;
+    };
+    for (const std::string& body : {""s, "x"s, "body\0with a zero"s, std::string(100000, 'b')}) {
+        const ByteBuffer copied = encode_reply_record(GbkText("HTTP/1.1 200 OK\r\n"), body);
+        const ByteBuffer moved = encode_reply_record_moving(GbkText("HTTP/1.1 200 OK\r\n"), std::string(body));
+        ASSERT_EQ(moved, copied);
+        for (std::size_t n : {std::size_t{0}, std::size_t{5}, copied.size() - 1, copied.size()}) {
+            const std::string_view bytes = copied.view().substr(0, n);
+            EXPECT_TRUE(same(decode_reply_record(ByteBuffer(bytes)), decode_reply_record(bytes))) << n;
+        }
+        EXPECT_EQ(decode_reply_record(ByteBuffer(copied.view())).body.view(), body);
+    }
+    std::mt19937 random(11);
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes(random() % 64, '\0');
+        for (char& c : bytes) c = static_cast<char>(random() % 6 == 0 ? 0 : random());
+        EXPECT_TRUE(same(decode_reply_record(ByteBuffer(bytes)), decode_reply_record(std::string_view(bytes))));
+    }
+}
+
 }  // namespace
 }  // namespace lanyi

@@ -78,5 +78,50 @@ TEST(ParseCompanyBlocks, Cases) {
     }
 }
 
+struct Seen {
+    std::vector<std::string> blocks;  // named, filtered, id, name of each
+    int processed = 0, filtered = 0, valid = 0;
+    bool operator==(const Seen&) const = default;
+};
+
+template <class Walk>
+Seen seen(Walk walk) {
+    Seen out;
+    const PageCounts counts = walk([&](const CompanyBlock& b) {
+        out.blocks.push_back(std::to_string(b.named) + std::to_string(b.filtered) + "|" + std::string(b.id) + "|" +
+                             std::string(b.name));
+    });
+    out.processed = counts.processed;
+    out.filtered = counts.filtered;
+    out.valid = counts.valid;
+    return out;
+}
+
+// A page in two parts gives what the joined page gives, wherever the seam
+// falls between characters: in a block, in a marker, in a separator.
+TEST(ParseCompanyBlocks, TwoPartsAsTheJoinedPage) {
+    const std::string separator = "成立时间";
+    const std::string pages[] = {
+        company_block("华光电子", "hg") + company_block("明亮照明", "ml") + company_block("无号", ""),
+        separator + separator + company_block("灯饰电子", "d1") + separator + separator,
+        "<a x=\";\" target=\"_blank\" title=\"单家\" >单家</a><a exposurelog=\"dj\" href=\"/\">",
+        "x成立时成立时间y" + company_block("a成立b", "z9"),
+    };
+    for (const std::string& utf8 : pages) {
+        const GbkText page = gbk(utf8);
+        for (const char* filter : {"", "电子"}) {
+            const GbkText word = gbk(filter);
+            const Seen joined = seen([&](const auto& visit) { return visit_company_blocks(page, word, visit); });
+            for (std::size_t cut = 0; cut <= page.size(); cut += page.byte(cut < page.size() ? cut : 0) >= 0x80 ? 2 : 1) {
+                SCOPED_TRACE(utf8 + " cut at " + std::to_string(cut) + " filter " + filter);
+                const GbkText head(page.view().substr(0, cut)), tail(page.view().substr(cut));
+                EXPECT_EQ(seen([&](const auto& visit) { return visit_company_blocks(head, tail, word, visit); }),
+                          joined);
+                if (cut == page.size()) break;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lanyi
