@@ -1,14 +1,12 @@
 #include "app/batch_run.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "app/harvest_session.h"
+#include "app/harvest_wait.h"
 #include "app/merged_list.h"
 #include "app/network.h"
 #include "app/progress_printer.h"
@@ -145,37 +143,7 @@ void BatchRun::run_search(std::size_t index, std::shared_ptr<const ResumePoint> 
     });
     window.set_status_listener([this](StatusPart, const GbkText&) { printer_.mark_dirty(); });
 
-    std::mutex done_mutex;
-    std::condition_variable done_cv;
-    bool done = false;
-    window.click(Button::StartCompanies);
-    std::thread waiter([&] {
-        harvest.jobs.join_all();
-        std::lock_guard lock(done_mutex);
-        done = true;
-        done_cv.notify_all();
-    });
-    {
-        std::unique_lock lock(done_mutex);
-        while (!done_cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; })) {
-            lock.unlock();
-            if (const int number = signals_.received(); number != 0 && !totals_.interrupted) {
-                totals_.interrupted = number;
-                window.click(Button::Stop);
-                session.shut_down();
-            } else if (number != 0) {
-                session.journals().close();
-                std::fprintf(stderr, "lanyi-harvester: interrupted again by %s; ended at once; --resume goes on\n",
-                             signal_name(number));
-                std::fflush(stderr);
-                std::_Exit(kInterrupted);
-            }
-            if (window.timer_period() > 0) window.tick_timer();
-            printer_.print(window);
-            lock.lock();
-        }
-    }
-    waiter.join();
+    totals_.interrupted = run_until_joined(session, window, signals_, printer_, totals_.interrupted);
     window.tick_timer();
     printer_.print(window, true);
     window.set_events(nullptr);

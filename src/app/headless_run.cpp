@@ -1,16 +1,15 @@
 #include "app/headless_run.h"
 
 #include <csignal>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "app/batch_run.h"
 #include "app/batch_tasks.h"
 #include "app/harvest_session.h"
+#include "app/harvest_wait.h"
 #include "app/interrupt_signals.h"
 #include "app/progress_printer.h"
 #include "app/record_keeping_setup.h"
@@ -117,44 +116,7 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
     ProgressPrinter printer(progress);
     window.set_status_listener([&](StatusPart, const GbkText&) { printer.mark_dirty(); });
 
-    // Every harvest thread belongs to harvest.jobs; joining them all means the
-    // search, the contact phase and the export are over.
-    std::mutex done_mutex;
-    std::condition_variable done_cv;
-    bool done = false;
-    int interrupted = 0;
-    window.click(Button::StartCompanies);
-    std::thread waiter([&] {
-        harvest.jobs.join_all();
-        std::lock_guard lock(done_mutex);
-        done = true;
-        done_cv.notify_all();
-    });
-    {
-        std::unique_lock lock(done_mutex);
-        while (!done_cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; })) {
-            lock.unlock();
-            if (const int number = signals.received(); number != 0 && !interrupted) {
-                interrupted = number;
-                // Stopped first, so that no fetch the shut-down cuts short is
-                // recorded as a failure of the site.
-                window.click(Button::Stop);
-                session.shut_down();
-            } else if (number != 0) {
-                // A second one: at once. Each journal record is whole or
-                // ignored, so the journal holds what was written.
-                session.journals().close();
-                std::fprintf(stderr, "lanyi-harvester: interrupted again by %s; ended at once; --resume goes on\n",
-                             signal_name(number));
-                std::fflush(stderr);
-                std::_Exit(kInterrupted);
-            }
-            if (window.timer_period() > 0) window.tick_timer();
-            printer.print(window);
-            lock.lock();
-        }
-    }
-    waiter.join();
+    int interrupted = run_until_joined(session, window, signals, printer);
     session.journals().close();
 
     std::lock_guard lock(outcomes.mutex);
