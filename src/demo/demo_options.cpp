@@ -77,6 +77,9 @@ bool parse_demo_site_options(const std::vector<std::string>& args, DemoSiteOptio
             ok = integer(0, std::int64_t{1} << 40), options.huge_body_bytes = static_cast<std::int64_t>(number);
         else if (name == "--hostile-bytes") ok = integer(0, std::int64_t{1} << 30), options.hostile_bytes = number;
         else if (name == "--shop-cookies") ok = integer(0, 100000), options.shop_cookies = static_cast<int>(number);
+        else if (name == "--retry-after-s") ok = integer(0, 3600), options.retry_after_s = static_cast<int>(number);
+        else if (name == "--company-pages-unavailable")
+            ok = integer(0, 1), options.company_pages_unavailable = number == 1;
         else {
             error = "unknown option " + name;
             return false;
@@ -98,6 +101,8 @@ std::vector<std::string> demo_site_arguments(const DemoSiteOptions& options) {
         "--huge-body-bytes", std::to_string(options.huge_body_bytes),
         "--hostile-bytes", std::to_string(options.hostile_bytes),
         "--shop-cookies", std::to_string(options.shop_cookies),
+        "--retry-after-s", std::to_string(options.retry_after_s),
+        "--company-pages-unavailable", options.company_pages_unavailable ? "1" : "0",
     };
     for (const RateOption& r : kRates) {
         char text[32];

@@ -18,6 +18,7 @@ using CsvRow = std::vector<std::string>;  // UTF-8 cells
 struct HeadlessOutcome {
     int status = -1;
     std::string out;               // what the run printed on stdout
+    std::string err;               // and on stderr, when it ran as a program
     std::vector<CsvRow> csv;       // data rows (header checked and dropped)
     bool file_written = false;
 };
@@ -40,8 +41,9 @@ HeadlessOutcome run_and_read(const CommandLine& cmd);
 std::vector<std::string> headless_args(const CommandLine& cmd);
 // The same harvest run by `program` (the harvester) in a process of its own,
 // so that its memory is its own; `peak_rss_mib` gets that process's peak
-// resident memory (its peak working set on Windows). Gives up after
-// `limit_s`, ending the process. (demo_harvest_program_posix.cpp,
+// resident memory (its peak working set on Windows). Its stderr goes to
+// OUT.stderr beside the output file. Gives up after `limit_s`, ending the
+// process. (demo_harvest_program_posix.cpp,
 // demo_harvest_program_win.cpp)
 HeadlessOutcome run_program_and_read(const std::string& program, const CommandLine& cmd, int limit_s,
                                      long& peak_rss_mib);

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
 #include "demo_harvest.h"
 
@@ -36,8 +38,8 @@ HeadlessOutcome run_program_and_read(const std::string& program, const CommandLi
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(out[1], STDOUT_FILENO);
-        const int quiet = ::open("/dev/null", O_WRONLY);  // its progress lines
-        ::dup2(quiet, STDERR_FILENO);
+        const int errors = ::open((cmd.out + ".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(errors, STDERR_FILENO);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
@@ -69,6 +71,8 @@ HeadlessOutcome run_program_and_read(const std::string& program, const CommandLi
         peak_rss_mib = usage.ru_maxrss / 1024;  // kilobytes on Linux
     }
     outcome.file_written = read_export(cmd.out, outcome.csv);
+    std::ifstream errors(cmd.out + ".stderr", std::ios::binary);
+    outcome.err.assign(std::istreambuf_iterator<char>(errors), {});
     return outcome;
 }
 

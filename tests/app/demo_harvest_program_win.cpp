@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "demo_harvest.h"
@@ -55,18 +58,19 @@ HeadlessOutcome run_program_and_read(const std::string& program, const CommandLi
     HANDLE read_end = nullptr, write_end = nullptr;
     if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return outcome;
     SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    HANDLE quiet = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    HANDLE errors = CreateFileW(windows_path(cmd.out + ".stderr").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                CREATE_ALWAYS, 0, nullptr);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = write_end;
-    startup.hStdError = quiet;  // its progress lines
+    startup.hStdError = errors;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                         &startup, &process);
     CloseHandle(write_end);
-    if (quiet != INVALID_HANDLE_VALUE) CloseHandle(quiet);
+    if (errors != INVALID_HANDLE_VALUE) CloseHandle(errors);
     if (!started) {
         CloseHandle(read_end);
         ADD_FAILURE() << "cannot start " << program;
@@ -93,6 +97,8 @@ HeadlessOutcome run_program_and_read(const std::string& program, const CommandLi
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     outcome.file_written = read_export(cmd.out, outcome.csv);
+    std::ifstream written_errors(std::filesystem::path(windows_path(cmd.out + ".stderr")), std::ios::binary);
+    outcome.err.assign(std::istreambuf_iterator<char>(written_errors), {});
     return outcome;
 }
 

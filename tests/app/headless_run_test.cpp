@@ -229,6 +229,30 @@ std::string file_bytes(const std::string& path) {
 // --demo serves the pages through the demo site on loopback (Linux) or
 // in-process (Windows, or --demo-in-process): the same harvest either way.
 // One thread keeps the rows in the site's order, so the files can match.
+// The program itself (the .exe under Wine too) when every company page
+// answers 503 with a Retry-After: it stops after a few rounds of retries
+// instead of failing the companies one by one, says the site went away on
+// stderr, keeps every company listed without contacts, and exits 7.
+TEST_F(HeadlessHarvest, TheProgramSaysTheSiteWentAwayAndExitsPartial) {
+    DemoSiteOptions options;
+    options.companies = 20;
+    options.company_pages_unavailable = true;
+    options.retry_after_s = 1;
+    site_ = std::make_unique<DemoSite>(options);
+    ASSERT_TRUE(site_->start());
+    CommandLine cmd = command("unavailable.csv");
+    cmd.threads = "4";
+    long peak_mib = 0;
+    const HeadlessOutcome run = run_program_and_read(LANYI_HARVESTER, cmd, 120, peak_mib);
+    EXPECT_EQ(run.status, 7) << run.out << run.err;
+    EXPECT_NE(run.err.find("采集网站无法访问（"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("家公司未采集，网站恢复后可用“重新采集失败项”继续。"), std::string::npos) << run.err;
+    EXPECT_EQ(summary(run.out, "contacts").at("valid"), 0) << run.out;
+    EXPECT_GT(summary(run.out, "harvest").at("failed_companies"), 0) << run.out;
+    ASSERT_TRUE(run.file_written) << run.out;
+    EXPECT_EQ(run.csv.size(), 20u);
+}
+
 TEST(HeadlessDemo, InProcessPagesGiveTheSitesHarvestByteForByte) {
     ScratchDir scratch;
     CommandLine cmd;
