@@ -2,7 +2,7 @@
 
 namespace lanyi {
 
-const std::array<EditSpec, kEditBoxCount> kEditSpecs = {{
+const std::array<EditForm, kEditBoxCount> kEditForms = {{
     {"编辑框_关键词", {51, 11, 73, 22}, "", false, 0},
     {"编辑框_地址", {160, 11, 89, 22}, "", false, 0},
     {"编辑框_过滤", {286, 11, 53, 22}, "", false, 0},
@@ -10,7 +10,7 @@ const std::array<EditSpec, kEditBoxCount> kEditSpecs = {{
     {"编辑框_超时", {446, 11, 36, 22}, "10", true, 3},
 }};
 
-const std::array<ButtonSpec, kButtonCount> kButtonSpecs = {{
+const std::array<ButtonForm, kButtonCount> kButtonForms = {{
     {"按钮_开始公司", {488, 8, 83, 26}, "开始采集公司"},
     {"按钮_开始信息", {574, 8, 83, 26}, "采集公司信息"},
     {"按钮_停止", {660, 8, 44, 26}, "停止"},
@@ -19,7 +19,7 @@ const std::array<ButtonSpec, kButtonCount> kButtonSpecs = {{
     {"按钮_导出", {839, 8, 44, 26}, "导出"},
 }};
 
-const std::array<CheckSpec, kCheckBoxCount> kCheckSpecs = {{
+const std::array<CheckForm, kCheckBoxCount> kCheckForms = {{
     {"选择框_联系人", {52, 462, 64, 16}, "联系人", false},
     {"选择框_手机", {112, 462, 52, 16}, "手机", false},
     {"选择框_电话", {161, 462, 52, 16}, "电话", false},
@@ -33,10 +33,10 @@ const std::array<CheckSpec, kCheckBoxCount> kCheckSpecs = {{
     {"选择框_手机号强过滤", {809, 462, 80, 16}, "手机强过滤", true},
 }};
 
-const LabelSpec kCaptionLabel{"caption_label", {10, 9, 438, 24},
+const LabelForm kCaptionLabel{"caption_label", {10, 9, 438, 24},
                               "关键字              地址                 过滤           线程        超时"};
-const LabelSpec kRequiredLabel{"required_label", {8, 457, 80, 24}, "不可空:"};
-const LabelSpec kNoteLabel{"note_label", {8, 477, 876, 24},
+const LabelForm kRequiredLabel{"required_label", {8, 457, 80, 24}, "不可空:"};
+const LabelForm kNoteLabel{"note_label", {8, 477, 876, 24},
                            "注:地址说明 例（市）广东省:广州市  例（省1）广东省  例（省2）北京      "
                            "市（xx省:xx市）   省（xx省 或 xx）"};
 

@@ -27,7 +27,7 @@ inline constexpr int kEditBoxCount = 5;
 inline constexpr int kButtonCount = 6;
 inline constexpr int kCheckBoxCount = 11;
 
-struct EditSpec {
+struct EditForm {
     std::string_view name;  // the control's name, how tests and scripts find it
     Place place;
     std::string_view text;  // as a new window shows it
@@ -35,41 +35,41 @@ struct EditSpec {
     int typed_length;       // how many characters typing may leave in it; 0: any
 };
 
-struct ButtonSpec {
+struct ButtonForm {
     std::string_view name;
     Place place;
     std::string_view caption;
 };
 
-struct CheckSpec {
+struct CheckForm {
     std::string_view name;
     Place place;
     std::string_view caption;
     bool checked;
 };
 
-struct LabelSpec {
+struct LabelForm {
     std::string_view name;
     Place place;
     std::string_view text;
 };
 
 // In EditBox, Button and CheckBox order.
-extern const std::array<EditSpec, kEditBoxCount> kEditSpecs;
-extern const std::array<ButtonSpec, kButtonCount> kButtonSpecs;
-extern const std::array<CheckSpec, kCheckBoxCount> kCheckSpecs;
+extern const std::array<EditForm, kEditBoxCount> kEditForms;
+extern const std::array<ButtonForm, kButtonCount> kButtonForms;
+extern const std::array<CheckForm, kCheckBoxCount> kCheckForms;
 
-inline const EditSpec& edit_spec(EditBox box) { return kEditSpecs[static_cast<std::size_t>(box)]; }
-inline const ButtonSpec& button_spec(Button button) { return kButtonSpecs[static_cast<std::size_t>(button)]; }
-inline const CheckSpec& check_spec(CheckBox box) { return kCheckSpecs[static_cast<std::size_t>(box)]; }
+inline const EditForm& edit_form(EditBox box) { return kEditForms[static_cast<std::size_t>(box)]; }
+inline const ButtonForm& button_form(Button button) { return kButtonForms[static_cast<std::size_t>(button)]; }
+inline const CheckForm& check_form(CheckBox box) { return kCheckForms[static_cast<std::size_t>(box)]; }
 
 // The words over the five boxes, spaced out so that each stands by its box
 // when drawn on a grid of half-width cells (an ASCII character one cell, any
 // other two).
-extern const LabelSpec kCaptionLabel;
+extern const LabelForm kCaptionLabel;
 inline constexpr int kGridCellWidth = 6;
-extern const LabelSpec kRequiredLabel;  // before the required-field boxes
-extern const LabelSpec kNoteLabel;      // how to write a region
+extern const LabelForm kRequiredLabel;  // before the required-field boxes
+extern const LabelForm kNoteLabel;      // how to write a region
 
 inline constexpr Place kListPlace{6, 38, 879, 419};
 inline constexpr std::string_view kListName = "result_list";

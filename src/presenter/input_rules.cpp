@@ -55,14 +55,14 @@ std::basic_string<Char> fit_name(std::basic_string_view<Char> name, ExportFormat
 }  // namespace
 
 bool box_takes_typed(EditBox box, std::u16string_view typed, int kept) {
-    const EditSpec& spec = edit_spec(box);
+    const EditForm& form = edit_form(box);
     int added = 0;
     for (char16_t c : typed) {
         if (is_control(c)) continue;
-        if (spec.number_box && c != u'-' && !is_digit(c)) return false;
+        if (form.number_box && c != u'-' && !is_digit(c)) return false;
         ++added;
     }
-    return added == 0 || spec.typed_length <= 0 || kept + added <= spec.typed_length;
+    return added == 0 || form.typed_length <= 0 || kept + added <= form.typed_length;
 }
 
 bool closes_window(bool escape, KeyModifiers modifiers) { return escape && !modifiers.any(); }

@@ -12,10 +12,10 @@ const QuestionWords& question_words(Question question) {
     static const QuestionWords words[] = {
         {"列表中有未导出的结果，关闭窗口后将丢失。\r\n是否关闭窗口？", "关闭"},
         {"列表中有未导出的结果，开始新的采集将清空列表。\r\n是否清空列表并开始采集？",
-         button_spec(Button::StartCompanies).caption},
-        {"列表中有未导出的结果，清空后无法恢复。\r\n是否清空全部结果？", button_spec(Button::ClearAll).caption},
+         button_form(Button::StartCompanies).caption},
+        {"列表中有未导出的结果，清空后无法恢复。\r\n是否清空全部结果？", button_form(Button::ClearAll).caption},
         {"列表中有未导出的结果，清空信息后联系方式无法恢复。\r\n是否清空采集到的信息？",
-         button_spec(Button::ClearContacts).caption},
+         button_form(Button::ClearContacts).caption},
         {"列表中有未导出的结果，重新采集失败项将替换当前列表。\r\n是否替换列表并重新采集？",
          kListMenu[static_cast<std::size_t>(ListMenuItem::RetryFailed)].caption},
     };

@@ -195,13 +195,13 @@ void Win32Window::build_controls() {
     const DWORD label = SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX;
     make(0, L"STATIC", wide(kCaptionLabel.text).c_str(), SS_OWNERDRAW, kCaptionLabel.place, kCaptionLabelId);
     for (int i = 0; i < kEditBoxes; ++i) {
-        const EditSpec& box = edit_spec(EditBox(i));
+        const EditForm& box = edit_form(EditBox(i));
         edits_[i] = make(WS_EX_CLIENTEDGE, L"EDIT", wide(box.text).c_str(), WS_TABSTOP | ES_CENTER | ES_AUTOHSCROLL,
                          box.place, edit_id(EditBox(i)));
         SetWindowSubclass(edits_[i], &Win32Window::typing_proc, 1, static_cast<DWORD_PTR>(i));
     }
     for (int i = 0; i < kButtons; ++i) {
-        const ButtonSpec& button = button_spec(Button(i));
+        const ButtonForm& button = button_form(Button(i));
         buttons_[i] = make(0, L"BUTTON", wide(button.caption).c_str(), WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER,
                            button.place, button_id(Button(i)));
     }
@@ -244,7 +244,7 @@ void Win32Window::build_controls() {
 
     make(0, L"STATIC", wide(kRequiredLabel.text).c_str(), label, kRequiredLabel.place, 501);
     for (int i = 0; i < kCheckBoxes; ++i) {
-        const CheckSpec& box = check_spec(CheckBox(i));
+        const CheckForm& box = check_form(CheckBox(i));
         checks_[i] = make(0, L"BUTTON", wide(box.caption).c_str(), WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER,
                           box.place, check_id(CheckBox(i)));
         SendMessageW(checks_[i], BM_SETCHECK, box.checked ? BST_CHECKED : BST_UNCHECKED, 0);

@@ -176,7 +176,7 @@ TEST(InputRules, NumberBoxesTakeTypedDigitsAndMinusUpToTheirLength) {
     }
     // Only the typing is held to the time-out box's length: a written value
     // (--timeout 1000) goes in whole, in both toolkits.
-    EXPECT_EQ(edit_spec(EditBox::Timeout).typed_length, 3);
+    EXPECT_EQ(edit_form(EditBox::Timeout).typed_length, 3);
 }
 
 TEST(InputRules, EscAloneClosesTheWindow) {
