@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/exit_status.h"
 #include "app/harvest_session.h"
 #include "app/harvest_wait.h"
 #include "app/merged_list.h"
@@ -20,13 +21,6 @@
 namespace lanyi {
 
 namespace {
-
-constexpr int kNoResults = 1;
-constexpr int kWriteFailed = 3;
-constexpr int kUnreachable = 4;
-constexpr int kInterrupted = 5;
-constexpr int kNothingToResume = 6;
-constexpr int kPartial = 7;
 
 bool ended(const std::optional<PhaseOutcome>& outcome, PhaseEnd end) { return outcome && outcome->end == end; }
 

@@ -7,11 +7,12 @@
 #include <mutex>
 #include <thread>
 
+#include "app/exit_status.h"
+
 namespace lanyi {
 
 int run_until_joined(HarvestSession& session, HeadlessWindow& window, InterruptSignals& signals,
                      ProgressPrinter& printer, int interrupted) {
-    constexpr int kInterrupted = 5;
     Harvest& harvest = session.harvest();
     // Every harvest thread belongs to harvest.jobs; joining them all means the
     // search, the contact phase and the export are over.

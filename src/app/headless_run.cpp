@@ -8,6 +8,7 @@
 
 #include "app/batch_run.h"
 #include "app/batch_tasks.h"
+#include "app/exit_status.h"
 #include "app/harvest_session.h"
 #include "app/harvest_wait.h"
 #include "app/interrupt_signals.h"
@@ -26,9 +27,6 @@
 namespace lanyi {
 
 namespace {
-
-constexpr int kInterrupted = 5;
-constexpr int kPartial = 7;
 
 // The last outcome of each phase.
 struct Outcomes {
@@ -171,8 +169,8 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
         else out << text << "\n";
     }
     print_fetch_line();
-    if (outcomes.search && outcomes.search->end == PhaseEnd::NoResults) return 1;
-    if (outcomes.search && outcomes.search->end == PhaseEnd::Unreachable) return 4;
+    if (outcomes.search && outcomes.search->end == PhaseEnd::NoResults) return kNoResults;
+    if (outcomes.search && outcomes.search->end == PhaseEnd::Unreachable) return kUnreachable;
 
     const HarvestCounters& counters = harvest.counters;
     out << "harvest: failed_pages=" << counters.failed_pages.load()

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/batch_tasks.h"
+#include "app/exit_status.h"
 #include "export/atomic_file.h"
 #include "journal/journal_place.h"
 #include "text/code_page.h"
@@ -12,8 +13,6 @@ namespace lanyi {
 
 namespace {
 
-constexpr int kBadUsage = 2;
-constexpr int kNothingToResume = 6;
 constexpr std::string_view kOldSuffix = ".old";
 
 // A text the user gave that differs from the journal's.
