@@ -7,6 +7,7 @@
 
 #include "app/exit_status.h"
 #include "app/harvest_session.h"
+#include "app/headless_messages.h"
 #include "app/harvest_wait.h"
 #include "app/merged_list.h"
 #include "app/network.h"
@@ -156,18 +157,7 @@ void BatchRun::run_search(std::size_t index, std::shared_ptr<const ResumePoint> 
     for (auto& [key, id] : list.column_with_keys(kColId)) ids.push_back(std::move(id));
     merged_.note_listed(ids);
 
-    // What a user would have read, one line a message.
-    static const GbkText line_break("\r\n");
-    static const GbkText joint(": ");
-    static const std::string site_down_start = "采集网站无法访问（";
-    const std::vector<HeadlessWindow::Dialog> dialogs = window.dialogs();
-    for (std::size_t d = std::exchange(dialogs_shown_, dialogs.size()); d < dialogs.size(); ++d) {
-        const HeadlessWindow::Dialog& dialog = dialogs[d];
-        if (dialog.kind != HeadlessWindow::DialogKind::Message) continue;
-        const std::string text = gbk_to_utf8(gbk_replace(dialog.text, line_break, joint));
-        if (text.starts_with(site_down_start)) std::fprintf(stderr, "lanyi-harvester: %s\n", text.c_str());
-        else out_ << text << "\n";
-    }
+    dialogs_shown_ = print_messages(window, dialogs_shown_, out_);
 
     const HarvestCounters& counters = harvest.counters;
     const HarvestFigures s = outcomes.search ? outcomes.search->figures : counters.figures();

@@ -10,6 +10,7 @@
 #include "app/batch_tasks.h"
 #include "app/exit_status.h"
 #include "app/harvest_session.h"
+#include "app/headless_messages.h"
 #include "app/harvest_wait.h"
 #include "app/interrupt_signals.h"
 #include "app/progress_printer.h"
@@ -157,17 +158,7 @@ int run_headless(const CommandLine& cmd, std::ostream& out, std::FILE* progress)
          harvest.list().row_count() == 0))
         remove_older_file(cmd.out);
 
-    // What a user would have read, one line a message.
-    static const GbkText line_break("\r\n");
-    static const GbkText joint(": ");
-    static const std::string site_down_start = "采集网站无法访问（";
-    for (const auto& dialog : window.dialogs()) {
-        if (dialog.kind != HeadlessWindow::DialogKind::Message) continue;
-        const std::string text = gbk_to_utf8(gbk_replace(dialog.text, line_break, joint));
-        // That the site went away is an error of the run.
-        if (text.starts_with(site_down_start)) std::fprintf(stderr, "lanyi-harvester: %s\n", text.c_str());
-        else out << text << "\n";
-    }
+    print_messages(window, 0, out);
     print_fetch_line();
     if (outcomes.search && outcomes.search->end == PhaseEnd::NoResults) return kNoResults;
     if (outcomes.search && outcomes.search->end == PhaseEnd::Unreachable) return kUnreachable;
