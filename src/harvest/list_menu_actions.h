@@ -23,10 +23,10 @@ struct BatchStart {
 };
 
 struct ListMenuActions {
-    std::function<void()> retry_failed;
-    std::function<double()> pace;
-    std::function<void(double requests_per_second)> set_pace;
-    std::function<BatchStart(std::string_view searches, bool source_columns)> start_batch;
+    std::function<void()> retry_failed{};
+    std::function<double()> pace{};
+    std::function<void(double requests_per_second)> set_pace{};
+    std::function<BatchStart(std::string_view searches, bool source_columns)> start_batch{};
 };
 
 }  // namespace lanyi
