@@ -1,10 +1,10 @@
 #include "app/batch_run.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <optional>
 #include <utility>
 
+#include "app/batch_search_run.h"
 #include "app/exit_status.h"
 #include "app/harvest_session.h"
 #include "app/headless_messages.h"
@@ -22,15 +22,6 @@
 namespace lanyi {
 
 namespace {
-
-bool ended(const std::optional<PhaseOutcome>& outcome, PhaseEnd end) { return outcome && outcome->end == end; }
-
-// The last outcome of each phase of one search, and the ids its search listed.
-struct Outcomes {
-    std::mutex mutex;
-    std::optional<PhaseOutcome> search, contacts;
-    std::vector<GbkText> listed;
-};
 
 // What the batch adds up over its searches.
 struct Totals {
@@ -116,26 +107,11 @@ void BatchRun::run_search(std::size_t index, std::shared_ptr<const ResumePoint> 
     }
     session.journals().keep(records_.journal, std::move(resume));
     Harvest& harvest = session.harvest();
-    HarvestRecordKeeping keeping = harvest.record_keeping();
-    keeping.listed_before = merged_.listed();
-    harvest.set_record_keeping(std::move(keeping));
     window.set_events(&session.events());
     window.create();
     apply_search_settings(cmd_, searches_[index], harvest.settings);
-    // The list is written once, at the end of the batch.
-    harvest.settings.prompt_export.store(false);
     apply_boxes(cmd_, window);
-
-    Outcomes outcomes;
-    session.set_observer([&](const PhaseOutcome& o) {
-        std::lock_guard lock(outcomes.mutex);
-        if (o.phase == Phase::CompanySearch) {
-            outcomes.search = o;
-            for (auto& [key, id] : harvest.list().column_with_keys(kColId)) outcomes.listed.push_back(std::move(id));
-        } else if (o.phase == Phase::Contacts) {
-            outcomes.contacts = o;
-        }
-    });
+    BatchSearchRun search(session, merged_);
     window.set_status_listener([this](StatusPart, const GbkText&) { printer_.mark_dirty(); });
 
     totals_.interrupted = run_until_joined(session, window, signals_, printer_, totals_.interrupted);
@@ -143,42 +119,29 @@ void BatchRun::run_search(std::size_t index, std::shared_ptr<const ResumePoint> 
     printer_.print(window, true);
     window.set_events(nullptr);
 
-    std::lock_guard lock(outcomes.mutex);
-    ResultList& list = harvest.list();
-    list.compact();
-    const bool ran_to_end = ended(outcomes.contacts, PhaseEnd::Completed) ||
-                            ended(outcomes.search, PhaseEnd::NoResults) ||
-                            (ended(outcomes.search, PhaseEnd::Completed) && !outcomes.contacts && list.row_count() == 0);
-    last_ran_to_end_ = ran_to_end;
-    if (ran_to_end) note(task_end_record(static_cast<int>(index) + 1));
-    const int added = merged_.add_rows(list, static_cast<int>(index));
-    merged_.note_listed(outcomes.listed);
-    std::vector<GbkText> ids;
-    for (auto& [key, id] : list.column_with_keys(kColId)) ids.push_back(std::move(id));
-    merged_.note_listed(ids);
+    const int added = search.finish(static_cast<int>(index));
+    last_ran_to_end_ = search.ran_to_end();
+    if (search.ran_to_end()) note(task_end_record(static_cast<int>(index) + 1));
 
     dialogs_shown_ = print_messages(window, dialogs_shown_, out_);
 
     const HarvestCounters& counters = harvest.counters;
-    const HarvestFigures s = outcomes.search ? outcomes.search->figures : counters.figures();
-    const HarvestFigures c = outcomes.contacts ? outcomes.contacts->figures : HarvestFigures{};
+    const HarvestFigures s = search.search_figures();
     add(totals_.search, s);
-    add(totals_.contacts, c);
+    add(totals_.contacts, search.contact_figures());
     totals_.failed_pages += counters.failed_pages.load();
     totals_.failed_companies += counters.failed_companies.load();
     totals_.duplicates += counters.duplicates.load();
     totals_.known += counters.known.load();
-    totals_.cut_cells += list.cut_cells();
+    totals_.cut_cells += harvest.list().cut_cells();
     totals_.found_any = totals_.found_any || s.total > 0;
-    totals_.unreachable = totals_.unreachable || ended(outcomes.search, PhaseEnd::Unreachable);
-    totals_.site_down = totals_.site_down || ended(outcomes.search, PhaseEnd::SiteDown) ||
-                        ended(outcomes.contacts, PhaseEnd::SiteDown);
+    totals_.unreachable = totals_.unreachable || search.ended(Phase::CompanySearch, PhaseEnd::Unreachable);
+    totals_.site_down = totals_.site_down || search.ended(Phase::CompanySearch, PhaseEnd::SiteDown) ||
+                        search.ended(Phase::Contacts, PhaseEnd::SiteDown);
     totals_.site_answered =
         totals_.site_answered || harvest.breaker.answers() > 0 || harvest.breaker.failures() == 0;
-    // The companies its search listed, those an earlier search found among them.
-    const std::int64_t rows = std::int64_t{outcomes.search ? s.valid : counters.valid.load()} +
-                              counters.listed_before.load();
-    task_line(index, rows, added, std::int64_t{counters.failed_pages.load()} + counters.failed_companies.load());
+    task_line(index, search.listed_rows(), added,
+              std::int64_t{counters.failed_pages.load()} + counters.failed_companies.load());
 }
 
 int BatchRun::run() {

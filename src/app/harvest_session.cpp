@@ -1,6 +1,7 @@
 #include "app/harvest_session.h"
 
 #include "app/run_setup.h"
+#include "app/window_batch.h"
 #include "export/known_ids.h"
 #include "journal/journal_place.h"
 #include "search/company_search.h"
@@ -44,6 +45,10 @@ HarvestSession::HarvestSession(const CommandLine& cmd, Window& display, std::uni
         journals_.phase_ended(outcome);
         if (observer_) observer_(outcome);
     });
+    if (own_network_) {
+        batch_ = std::make_unique<WindowBatch>(cmd, display, *this);
+        presenter_.set_batch_runner(batch_.get());
+    }
 }
 
 // The start of a search first picks its journal (the window's question).
@@ -56,8 +61,10 @@ PhaseActions HarvestSession::actions() {
 }
 
 HarvestSession::~HarvestSession() {
+    if (batch_) batch_->stop();
     if (own_network_) shut_down();
     else harvest_.jobs.set_stop();
+    batch_.reset();
 }
 
 void HarvestSession::set_observer(OutcomeObserver observer) { observer_ = std::move(observer); }

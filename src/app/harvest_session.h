@@ -29,6 +29,8 @@
 
 namespace lanyi {
 
+class WindowBatch;
+
 class HarvestSession {
 public:
     HarvestSession(const CommandLine& cmd, Window& display);
@@ -54,6 +56,7 @@ public:
     WindowEvents& events() { return events_; }
     WindowPresenter& presenter() { return presenter_; }
     FetchStats fetch_stats() const { return network_->stats(); }
+    Network& network() { return *network_; }
 
     // The cap on requests a second to the site (0: none), from --rate at
     // first; a change holds for the requests that start afterwards. Any thread.
@@ -84,6 +87,9 @@ private:
     Harvest harvest_;
     HarvestEvents events_;
     WindowPresenter presenter_;
+    // The window's batch of searches (window_batch.h), for a session over a
+    // network of its own; it goes first, ending its searches.
+    std::unique_ptr<WindowBatch> batch_;
 };
 
 }  // namespace lanyi

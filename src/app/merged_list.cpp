@@ -4,8 +4,8 @@
 
 namespace lanyi {
 
-MergedList::MergedList(std::vector<SearchInputs> searches)
-    : listed_(std::make_shared<std::unordered_set<std::string>>()) {
+MergedList::MergedList(std::vector<SearchInputs> searches, ResultList* into)
+    : list_(into ? into : &own_list_), listed_(std::make_shared<std::unordered_set<std::string>>()) {
     for (SearchInputs& search : searches)
         sources_.push_back({std::move(search.keyword), std::move(search.region), std::move(search.filter)});
     source_columns_.titles = {gbk("搜索词"), gbk("地区"), gbk("过滤词")};
@@ -30,12 +30,12 @@ int MergedList::add_rows(const ResultList& rows, int task) {
         // Checked against the list itself, not listed(): the search's own ids
         // were noted when its search ended.
         if (!in_list_.insert(cells[kColId].str()).second) continue;
-        list_.append_company(cells[kColId], cells[kColName]);
-        const int index = list_.row_count() - 1;
-        const RowKey key = list_.key_of(index);
-        list_.set_cells(key, kColContact, std::vector<GbkText>(cells.begin() + kColContact, cells.end()));
+        list_->append_company(cells[kColId], cells[kColName]);
+        const int index = list_->row_count() - 1;
+        const RowKey key = list_->key_of(index);
+        list_->set_cells(key, kColContact, std::vector<GbkText>(cells.begin() + kColContact, cells.end()));
         const RowFetchState& state = states[static_cast<std::size_t>(i)];
-        list_.set_fetch(key, state.fetch, state.failure);
+        list_->set_fetch(key, state.fetch, state.failure);
         task_of_row_.push_back(task);
         ++added;
     }

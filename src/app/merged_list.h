@@ -4,6 +4,8 @@
 // out.
 //
 // Used on the batch's own thread between its searches, never while one runs.
+// The rows go into a list of its own, or into one it is given (the
+// window's), which must outlive it.
 #pragma once
 
 #include <array>
@@ -19,7 +21,7 @@ namespace lanyi {
 
 class MergedList {
 public:
-    explicit MergedList(std::vector<SearchInputs> searches);
+    explicit MergedList(std::vector<SearchInputs> searches, ResultList* into = nullptr);
     MergedList(const MergedList&) = delete;
     MergedList& operator=(const MergedList&) = delete;
 
@@ -31,7 +33,7 @@ public:
     // their contact states; returns how many it appended.
     int add_rows(const ResultList& rows, int task);
 
-    ResultList& list() { return list_; }
+    ResultList& list() { return *list_; }
     // 搜索词, 地区 and 过滤词 of the search that found each row.
     const AddedColumns& source_columns() const { return source_columns_; }
 
@@ -39,7 +41,8 @@ private:
     std::vector<std::array<GbkText, 3>> sources_;  // by search
     std::vector<int> task_of_row_;
     std::unordered_set<std::string> in_list_;
-    ResultList list_;
+    ResultList own_list_;
+    ResultList* list_;
     std::shared_ptr<std::unordered_set<std::string>> listed_;
     AddedColumns source_columns_;
 };

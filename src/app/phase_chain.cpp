@@ -23,7 +23,9 @@ GbkText failed_line(Harvest& harvest) {
     return failed > 0 ? gbk_concat(int_to_gbk(failed), companies) : GbkText();
 }
 
-void after_contacts(Harvest& harvest) {
+}  // namespace
+
+void after_contact_phase(Harvest& harvest) {
     static const GbkText done = gbk("采集信息已完成");
     static const GbkText ask = gbk("是否导出");
     static const GbkText caption = gbk("完成");
@@ -38,15 +40,13 @@ void after_contacts(Harvest& harvest) {
     if (harvest.window.ask_yes_no(question, caption)) export_csv(harvest);
 }
 
-}  // namespace
-
 void chain_phases(Harvest& harvest, OutcomeObserver observer) {
     harvest.phase_ended = [&harvest, observer = std::move(observer)](const PhaseOutcome& outcome) {
         if (observer) observer(outcome);
         if (outcome.end != PhaseEnd::Completed) return;
         switch (outcome.phase) {
             case Phase::CompanySearch: after_company_search(harvest); break;
-            case Phase::Contacts: after_contacts(harvest); break;
+            case Phase::Contacts: after_contact_phase(harvest); break;
             case Phase::Export: break;
         }
     };

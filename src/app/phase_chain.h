@@ -26,4 +26,10 @@ void chain_phases(Harvest& harvest, OutcomeObserver observer = {});
 
 PhaseActions make_phase_actions(Harvest& harvest);
 
+// What follows a completed contact phase: the question "采集信息已完成 /
+// 是否导出" (with the companies not fetched) and the export when "提示导出" is
+// checked, else their note if any. Also asked once at the end of a window's
+// batch, over the window's list.
+void after_contact_phase(Harvest& harvest);
+
 }  // namespace lanyi

@@ -54,7 +54,9 @@ void start_contact_collection(Harvest& harvest) {
     ResultList& list = harvest.list();
     if (list.row_count() < 1) return;
     // Rows without an id (rejected earlier) go first, so the phase works on
-    // the rows it can fetch and its total counts just those.
+    // the rows it can fetch and its total counts just those. That, and the
+    // rows its required fields drop, leave no column by row index standing.
+    harvest.set_export_columns(nullptr);
     list.compact();
     std::shared_ptr<const CompanyIdTable> table = snapshot_rows(list);
     const auto rows = static_cast<std::int32_t>(table->size() - 1);

@@ -81,7 +81,7 @@ PhaseOutcome export_csv(Harvest& harvest) {
         const std::uint64_t version = list.version();
         const int rows = list.row_count();
         const int not_fetched = list.fetch_tally().not_fetched();
-        const OutputStatus status = write_csv_file(list, *path, format);
+        const OutputStatus status = write_csv_file(list, *path, format, harvest.export_columns().get());
         outcome.path = *path;
         if (status.ok()) {
             mark_list_exported(harvest, version);

@@ -47,4 +47,14 @@ void Harvest::set_record_keeping(HarvestRecordKeeping keeping) {
     record_keeping_ = std::move(keeping);
 }
 
+std::shared_ptr<const AddedColumns> Harvest::export_columns() const {
+    std::lock_guard lock(mutex_);
+    return export_columns_;
+}
+
+void Harvest::set_export_columns(std::shared_ptr<const AddedColumns> columns) {
+    std::lock_guard lock(mutex_);
+    export_columns_ = std::move(columns);
+}
+
 }  // namespace lanyi

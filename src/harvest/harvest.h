@@ -32,6 +32,8 @@
 
 namespace lanyi {
 
+struct AddedColumns;  // export/added_columns.h
+
 // Where the directory site lives.
 struct SiteConfig {
     GbkText search_host{"search.lanyi.test"};
@@ -126,10 +128,17 @@ public:
     HarvestRecordKeeping record_keeping() const;
     void set_record_keeping(HarvestRecordKeeping keeping);
 
+    // Columns the window's export writes after the list's own (a batch's
+    // source of each row, by row index); null for none. A phase that
+    // replaces or reorders the rows drops them.
+    std::shared_ptr<const AddedColumns> export_columns() const;
+    void set_export_columns(std::shared_ptr<const AddedColumns> columns);
+
 private:
     mutable std::mutex mutex_;
     SearchInputs inputs_;
     HarvestRecordKeeping record_keeping_;
+    std::shared_ptr<const AddedColumns> export_columns_;
     ResultList list_;
 
 public:

@@ -55,6 +55,7 @@ void HarvestEvents::button_clicked(Button button) {
             if (stop_harvest(harvest_)) harvest_.report(harvest_.outcome(harvest_.phase.load(), PhaseEnd::Stopped));
             break;
         case Button::ClearAll:
+            harvest_.set_export_columns(nullptr);
             harvest_.list().delete_all_rows();
             clear_figures(true);
             break;

@@ -93,6 +93,8 @@ public:
     virtual std::optional<std::string> choose_save_path(const GbkText& proposed_name,
                                                         const std::string& folder, ExportFormat& format) = 0;
     virtual void open_url(const GbkText& url) = 0;
+    // The title bar's text; a display without one ignores it.
+    virtual void set_title(const GbkText& title) { (void)title; }
 
     // A fetch's failure (its English reason) as this display words it in a
     // message: in Chinese (fetch/failure_words.h) unless it says otherwise.

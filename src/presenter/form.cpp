@@ -40,10 +40,25 @@ const LabelForm kNoteLabel{"note_label", {8, 477, 876, 24},
                            "注:地址说明 例（市）广东省:广州市  例（省1）广东省  例（省2）北京      "
                            "市（xx省:xx市）   省（xx省 或 xx）"};
 
-const std::array<MenuEntry, 2> kListMenu = {{
+const std::array<MenuEntry, 3> kListMenu = {{
     {ListMenuItem::RetryFailed, "retry_failed_action", "重新采集失败项"},
     {ListMenuItem::Pace, "pace_action", "采集速度…"},
+    {ListMenuItem::Batch, "batch_action", "批量采集…"},
 }};
+
+const BatchDialogForm kBatchDialog{
+    "batch_dialog",
+    "批量采集",
+    460,
+    300,
+    {"batch_label", {12, 10, 436, 36},
+     "每行一个搜索：关键字 Tab 地址 Tab 过滤字，地址和过滤字可空；\n“省:*”为该省的每个地级市；空行和 # 开头的行不算。"},
+    {"batch_hint", {12, 48, 436, 18}, "例：led\t广东省:*"},
+    {"batch_text", {12, 70, 436, 160}, "", false, 0},
+    {"batch_source_columns", {12, 238, 436, 18}, "导出时在地址后加上搜索词、地区、过滤词三列", false},
+    {"batch_start", {286, 264, 78, 26}, "开始"},
+    {"batch_cancel", {370, 264, 78, 26}, "取消"},
+};
 
 const PaceDialogTexts kPaceDialog{"采集速度", "每秒最多请求数（0 为不限）：",
                                   "请输入 0 到 1000 之间的数，最多一位小数。", "确定", "取消"};

@@ -81,13 +81,13 @@ inline constexpr std::array<int, kStatusParts - 1> kStatusRightEdges = {120, 220
                                                                          540, 610, 710, 790};
 
 // The result list's context menu, in order.
-enum class ListMenuItem { RetryFailed, Pace };
+enum class ListMenuItem { RetryFailed, Pace, Batch };
 struct MenuEntry {
     ListMenuItem item;
     std::string_view name;
     std::string_view caption;
 };
-extern const std::array<MenuEntry, 2> kListMenu;
+extern const std::array<MenuEntry, 3> kListMenu;
 
 // The pace dialog: requests a second, 0 for no cap.
 inline constexpr double kMostPace = 1000;
@@ -99,6 +99,22 @@ struct PaceDialogTexts {
     std::string_view cancel;
 };
 extern const PaceDialogTexts kPaceDialog;
+
+// The batch dialog: a box of searches, one a line as a batch file holds
+// them, a hint, the check box for the source columns and the two buttons.
+// Places in client pixels of the dialog.
+struct BatchDialogForm {
+    std::string_view name;
+    std::string_view caption;
+    int width, height;  // the client area
+    LabelForm label;    // how to write a line
+    LabelForm hint;     // an example line
+    EditForm text;      // the searches
+    CheckForm source_columns;
+    ButtonForm start;
+    ButtonForm cancel;
+};
+extern const BatchDialogForm kBatchDialog;
 
 // The save dialog's title.
 inline constexpr std::string_view kSaveDialogTitle = "保存采集";

@@ -18,6 +18,7 @@ const QuestionWords& question_words(Question question) {
          button_form(Button::ClearContacts).caption},
         {"列表中有未导出的结果，重新采集失败项将替换当前列表。\r\n是否替换列表并重新采集？",
          kListMenu[static_cast<std::size_t>(ListMenuItem::RetryFailed)].caption},
+        {"列表中有未导出的结果，开始批量采集将清空列表。\r\n是否清空列表并开始批量采集？", kBatchDialog.caption},
     };
     return words[static_cast<int>(question)];
 }
@@ -31,6 +32,18 @@ GbkText replace_question(const std::string& path) {
 }
 
 GbkText replace_caption() { return utf8_to_gbk(kSaveDialogTitle); }
+
+std::string batch_refused_text(std::string_view why) {
+    return "批量采集的搜索有误，没有开始：\r\n" + std::string(why);
+}
+
+std::string_view batch_busy_text() { return "正在采集，请先停止，再开始批量采集。"; }
+
+GbkText batch_title(int task, int count) {
+    std::string title(kWindowCaption);
+    if (task > 0) title += "  任务 " + std::to_string(task) + "/" + std::to_string(count);
+    return utf8_to_gbk(title);
+}
 
 std::string not_fetched_tip(bool failed, std::string_view reason) {
     return failed ? "未能采集联系方式：" + fetch_failure_in_chinese(reason) : std::string("未采集联系方式");

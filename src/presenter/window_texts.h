@@ -18,9 +18,10 @@ enum class Question {
     ClearAll,       // "清空全部"
     ClearContacts,  // "清空信息"
     RetryFailed,    // "重新采集失败项" replaces the list
+    Batch,          // the batch dialog's "开始" clears the list
 };
-inline constexpr Question kQuestions[] = {Question::Close, Question::NewSearch, Question::ClearAll,
-                                          Question::ClearContacts, Question::RetryFailed};
+inline constexpr Question kQuestions[] = {Question::Close,         Question::NewSearch,   Question::ClearAll,
+                                          Question::ClearContacts, Question::RetryFailed, Question::Batch};
 
 struct QuestionWords {
     std::string_view text;  // UTF-8
@@ -35,6 +36,15 @@ GbkText question_caption(Question question);
 // of that name is there already: replace it?
 GbkText replace_question(const std::string& path);
 GbkText replace_caption();
+
+// The batch dialog refuses its searches: `why` as the command line words
+// it ("line N: ...").
+std::string batch_refused_text(std::string_view why);
+// The batch dialog while a harvest runs.
+std::string_view batch_busy_text();
+// The window's title while search `task` (1-based) of `count` runs, and
+// when none does (task 0).
+GbkText batch_title(int task, int count);
 
 // A contact cell's tip over a company whose contacts were not fetched:
 // failed (with why, in Chinese; `reason` is the fetch's English) or not

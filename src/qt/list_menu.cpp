@@ -8,6 +8,7 @@
 
 #include "presenter/form.h"
 #include "presenter/input_rules.h"
+#include "qt/batch_dialog.h"
 #include "qt/typing_filter.h"
 
 namespace lanyi {
@@ -58,6 +59,10 @@ void add_list_menu(QTableView& view, ListMenuActions actions) {
             case ListMenuItem::Pace:
                 QObject::connect(action, &QAction::triggered, &view,
                                  [view = &view, actions] { ask_pace(view, actions); });
+                break;
+            case ListMenuItem::Batch:
+                QObject::connect(action, &QAction::triggered, &view,
+                                 [view = &view, actions] { run_batch_dialog(view, actions); });
                 break;
         }
         view.addAction(action);

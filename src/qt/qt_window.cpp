@@ -473,6 +473,14 @@ void QtWindow::set_clipboard(const GbkText& text) {
         queue_->post(std::move(apply));
 }
 
+void QtWindow::set_title(const GbkText& title) {
+    auto apply = [this, title] { main_->setWindowTitle(to_qstring(title)); };
+    if (on_gui_thread())
+        apply();
+    else
+        queue_->post(std::move(apply));
+}
+
 // Only web addresses (input_rules.h).
 void QtWindow::open_url(const GbkText& url) {
     const QString address = to_qstring(url);

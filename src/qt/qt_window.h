@@ -96,6 +96,7 @@ public:
     std::optional<std::string> choose_save_path(const GbkText& proposed_name, const std::string& folder,
                                                 ExportFormat& format) override;
     void open_url(const GbkText& url) override;
+    void set_title(const GbkText& title) override;
 
 private:
     static constexpr int kEditBoxes = 5;

@@ -54,6 +54,7 @@ void start_company_search(Harvest& harvest) {
     static const GbkText colon(":");
     Window& window = harvest.window;
     const HarvestSettings& settings = harvest.settings;
+    harvest.set_export_columns(nullptr);
     harvest.list().delete_all_rows();
     window.set_button_enabled(Button::StartContacts, false);
     window.set_button_enabled(Button::StartCompanies, false);

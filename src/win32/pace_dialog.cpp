@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include <cstdlib>
 #include <cwchar>
 #include <iterator>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "presenter/form.h"
 #include "presenter/input_rules.h"
 #include "text/wide_text.h"
+#include "win32/dialog_template.h"
 
 namespace lanyi {
 
@@ -20,56 +20,6 @@ std::wstring wide(std::string_view utf8) { return utf8_to_wide(utf8); }
 std::u16string_view utf16(std::wstring_view text) {
     return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
 }
-
-constexpr WORD kButtonClass = 0x0080;
-constexpr WORD kEditClass = 0x0081;
-constexpr WORD kStaticClass = 0x0082;
-
-// A dialog template in memory: the header, then the controls, each on the
-// DWORD boundary Windows expects. Sizes in dialog units.
-class DialogTemplate {
-public:
-    DialogTemplate(const wchar_t* caption, short width, short height, WORD points, const wchar_t* face) {
-        put_dword(DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU);
-        put_dword(0);
-        count_at_ = words_.size();
-        for (short value : {short{0}, short{0}, short{0}, width, height}) words_.push_back(static_cast<WORD>(value));
-        words_.push_back(0);  // no menu
-        words_.push_back(0);  // the standard class
-        put_text(caption);
-        words_.push_back(points);
-        put_text(face);
-    }
-
-    void add(WORD window_class, const wchar_t* text, DWORD style, DWORD ex_style, short x, short y, short width,
-             short height, WORD id) {
-        if (words_.size() % 2) words_.push_back(0);
-        put_dword(WS_CHILD | WS_VISIBLE | style);
-        put_dword(ex_style);
-        for (short value : {x, y, width, height}) words_.push_back(static_cast<WORD>(value));
-        words_.push_back(id);
-        words_.push_back(0xFFFF);
-        words_.push_back(window_class);
-        put_text(text);
-        words_.push_back(0);  // no creation data
-        ++words_[count_at_];
-    }
-
-    const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
-
-private:
-    void put_dword(DWORD value) {
-        words_.push_back(LOWORD(value));
-        words_.push_back(HIWORD(value));
-    }
-    void put_text(const wchar_t* text) {
-        for (; *text; ++text) words_.push_back(static_cast<WORD>(*text));
-        words_.push_back(0);
-    }
-
-    std::vector<WORD> words_;  // new[] memory: aligned for the header
-    std::size_t count_at_ = 0;
-};
 
 struct PaceState {
     double current;
@@ -99,12 +49,7 @@ INT_PTR CALLBACK pace_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
             const std::u16string shown = pace_text(state->current);
             SetDlgItemTextW(dialog, kPaceBoxId, std::wstring(shown.begin(), shown.end()).c_str());
             SetWindowSubclass(GetDlgItem(dialog, kPaceBoxId), &number_chars_proc, 1, 0);
-            // Over the middle of the window it belongs to.
-            RECT owner{}, own{};
-            GetWindowRect(GetWindow(dialog, GW_OWNER), &owner);
-            GetWindowRect(dialog, &own);
-            SetWindowPos(dialog, nullptr, (owner.left + owner.right - (own.right - own.left)) / 2,
-                         (owner.top + owner.bottom - (own.bottom - own.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            centre_on_owner(dialog);
             select_box(dialog);
             return FALSE;  // the focus is set
         }
@@ -136,17 +81,8 @@ INT_PTR CALLBACK pace_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
 }  // namespace
 
 std::optional<double> ask_pace(HWND owner, HFONT font, double current) {
-    // The window's own face, in points, so that the Chinese texts show.
-    LOGFONTW face{};
-    WORD points = 9;
-    if (font && GetObjectW(font, sizeof face, &face) && face.lfHeight != 0) {
-        HDC dc = GetDC(owner);
-        points = static_cast<WORD>(MulDiv(std::abs(face.lfHeight), 72, GetDeviceCaps(dc, LOGPIXELSY)));
-        ReleaseDC(owner, dc);
-    } else {
-        lstrcpynW(face.lfFaceName, L"SimSun", LF_FACESIZE);
-    }
-    DialogTemplate layout(wide(kPaceDialog.caption).c_str(), 186, 58, points, face.lfFaceName);
+    const DialogFace face = dialog_face(owner, font);
+    DialogTemplate layout(wide(kPaceDialog.caption).c_str(), 186, 58, face.points, face.face.lfFaceName);
     layout.add(kStaticClass, wide(kPaceDialog.label).c_str(), SS_LEFT | SS_NOPREFIX, 0, 7, 7, 172, 10, 0xFFFF);
     layout.add(kEditClass, L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 7, 19, 172, 13, kPaceBoxId);
     layout.add(kButtonClass, wide(kPaceDialog.ok).c_str(), WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 75, 38, 50, 14, IDOK);

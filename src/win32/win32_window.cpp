@@ -17,6 +17,7 @@
 #include "text/wide_text.h"
 #include "win32/app_icon_id.h"
 #include "win32/open_url.h"
+#include "win32/batch_dialog.h"
 #include "win32/pace_dialog.h"
 
 namespace lanyi {
@@ -454,6 +455,9 @@ void Win32Window::show_list_menu(POINT at) {
             if (rate && list_menu_.set_pace && !closing()) list_menu_.set_pace(*rate);
             break;
         }
+        case ListMenuItem::Batch:
+            run_batch_dialog(hwnd_, font_, list_menu_);
+            break;
     }
 }
 
@@ -849,6 +853,14 @@ void Win32Window::set_clipboard(const GbkText& text) {
         }
         CloseClipboard();
     };
+    if (on_window_thread())
+        apply();
+    else
+        post(std::move(apply));
+}
+
+void Win32Window::set_title(const GbkText& title) {
+    auto apply = [this, title] { SetWindowTextW(hwnd_, gbk_to_wide(title).c_str()); };
     if (on_window_thread())
         apply();
     else

@@ -93,6 +93,8 @@ public:
     std::optional<std::string> choose_save_path(const GbkText& proposed_name, const std::string& folder,
                                                 ExportFormat& format) override;
     void open_url(const GbkText& url) override;
+    // Scripts that look for the window by kCaption find it between batches.
+    void set_title(const GbkText& title) override;
 
     // The controls' identifiers, for tests that drive the window as a user
     // would (BM_CLICK, WM_CHAR, LVM_GETITEMTEXTW).

@@ -1,9 +1,11 @@
 // End-to-end in the window: on Qt's offscreen platform, from the click on
 // "开始采集公司" to the exported file, against the demo site on loopback.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -14,6 +16,8 @@
 #include "app/harvest_session.h"
 #include "app/session_window.h"
 #include "demo_harvest.h"
+#include "presenter/form.h"
+#include "presenter/window_texts.h"
 #include "qt_test_support.h"
 #include "qt/main_window.h"
 #include "qt/qt_window.h"
@@ -103,6 +107,98 @@ TEST(WindowHarvest, ButtonClickToExportedFile) {
 
     window.set_events(nullptr);
     session.reset();  // ends the fetches and joins the harvest's threads before the window goes
+}
+
+// The list menu's batch dialog: a line at fault is refused with its number;
+// then two searches run one after the other into the one list, each company
+// once, by the window's settings (a mobile required). The question before
+// the contact phase, checked, is not asked within the batch; the export
+// question comes once, at its end, and the file has each row's search
+// after its address. The title says which search runs.
+TEST(WindowHarvest, TheBatchDialogRunsTwoSearchesIntoOneListAndAsksAtTheEnd) {
+    DemoSiteOptions options;
+    options.companies = 60;
+    options.seed = 7;
+    DemoSite site(options);
+    ASSERT_TRUE(site.start());
+    ScratchDir scratch;
+    const std::string out = scratch.file("batch.csv");
+
+    CommandLine cmd;
+    cmd.proxy = "127.0.0.1:" + std::to_string(site.port());
+    QtWindow window;
+    auto session = std::make_unique<HarvestSession>(cmd, window);
+    connect_session_window(window, *session);
+    window.show();
+    control<QCheckBox>(window, "选择框_手机")->setChecked(true);
+    control<QCheckBox>(window, "选择框_采集确认")->setChecked(true);
+    QStringList titles;
+    QObject::connect(window.widget(), &QWidget::windowTitleChanged, [&](const QString& title) { titles << title; });
+
+    const char* const typed[] = {"led\t广东省:广州市\n\t广东省:深圳市\n", "led\t广东省:广州市\n照明\t广东省:广州市\n"};
+    int batch_dialogs = 0;
+    std::vector<std::string> asked;
+    test::DialogAnswerer answerer(
+        [&](QWidget* modal) {
+            if (modal->objectName() == QString::fromUtf8(kBatchDialog.name)) {
+                ASSERT_LT(batch_dialogs, 2);
+                modal->findChild<QPlainTextEdit*>(QStringLiteral("batch_text"))
+                    ->setPlainText(QString::fromUtf8(typed[batch_dialogs++]));
+                modal->findChild<QCheckBox*>(QStringLiteral("batch_source_columns"))->setChecked(true);
+                modal->findChild<QPushButton*>(QStringLiteral("batch_start"))->click();
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                asked.push_back(box->text().toStdString());
+                box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                asked.push_back("save");
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(out));
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        },
+        test::DialogAnswerer::Every);
+
+    window.widget()->list_view()->findChild<QAction*>(QStringLiteral("batch_action"))->trigger();
+    EXPECT_EQ(batch_dialogs, 2);
+    std::vector<CsvRow> rows;
+    ASSERT_TRUE(wait_until([&] { return read_csv_file(out, rows); }, kHarvestLimitMs)) << "no file exported";
+    ASSERT_TRUE(wait_until([&] { return !session->presenter().batch_running(); }, kHarvestLimitMs));
+    ASSERT_TRUE(wait_until([&] { return titles.size() >= 3; }));
+
+    const RequiredFields required{.mobile = true};
+    const auto led = predicted_rows(site.directory(), "led", "广东省:广州市", "", required);
+    const auto lighting = predicted_rows(site.directory(), "照明", "广东省:广州市", "", required);
+    std::map<std::string, CsvRow> expected = led;
+    expected.insert(lighting.begin(), lighting.end());
+    ASSERT_LT(expected.size(), led.size() + lighting.size()) << "no company found twice";
+
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), (CsvRow{"序", "ID", "公司名", "联系人", "手机", "电话", "传真", "邮箱", "QQ", "地址",
+                                    "搜索词", "地区", "过滤词"}));
+    rows.erase(rows.begin());
+    std::map<std::string, CsvRow> found;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        CsvRow& row = rows[i];
+        ASSERT_EQ(row.size(), 13u);
+        EXPECT_EQ(row[0], std::to_string(i + 1));
+        const CsvRow source(row.end() - 3, row.end());
+        EXPECT_EQ(source, (CsvRow{led.count(row[1]) ? "led" : "照明", "广东省:广州市", ""})) << row[1];
+        row.resize(10);
+        found.emplace(row[1], row);
+    }
+    EXPECT_EQ(rows.size(), found.size()) << "a company listed twice";
+    EXPECT_EQ(rows_by_id(rows), expected);
+    EXPECT_EQ(window.widget()->list_view()->model()->rowCount(), static_cast<int>(expected.size()));
+
+    EXPECT_EQ(asked, (std::vector<std::string>{batch_refused_text("line 2: no keyword"),
+                                               "采集信息已完成\r\n是否导出", "save",
+                                               "已导出 " + std::to_string(expected.size()) + " 条到 " + out}));
+    const QString caption = QString::fromUtf8(kWindowCaption);
+    EXPECT_EQ(titles, (QStringList{caption + QString::fromUtf8("  任务 1/2"), caption + QString::fromUtf8("  任务 2/2"),
+                                   caption}));
+    EXPECT_NE(gbk_to_utf8(window.status_part(StatusPart::Keyword)).find("照明"), std::string::npos);
+
+    window.set_events(nullptr);
+    session.reset();
 }
 
 // What the user set in the window is there again in the next one: the check

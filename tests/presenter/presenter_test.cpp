@@ -1,5 +1,5 @@
 // The window's behaviour without a toolkit: the questions (their words and
-// when they are asked), the number boxes, the pace, the addresses the list
+// when they are asked), the batch dialog, the number boxes, the pace, the addresses the list
 // opens, the save dialog's name and type, the keys that close the window,
 // and the figures of the status bar.
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@
 namespace lanyi {
 namespace {
 
-enum class Act { Close, NewSearch, NewSearchWhileRunning, ClearAll, ClearContacts, Retry };
+enum class Act { Close, NewSearch, NewSearchWhileRunning, ClearAll, ClearContacts, Retry, Batch };
 enum class List { Unexported, ChangedSinceExport, Exported, Empty };
 
 // Characters of the Basic Multilingual Plane, as the tests write them.
@@ -39,14 +39,32 @@ std::u16string utf8_to_utf16(std::string_view utf8) {
 }
 
 const char* act_name(Act act) {
-    const char* names[] = {"close", "new search", "new search while running", "clear all", "clear contacts", "retry"};
+    const char* names[] = {"close",          "new search", "new search while running", "clear all",
+                           "clear contacts", "retry",      "batch"};
     return names[static_cast<int>(act)];
 }
+
+// A batch that records what the presenter asks of it.
+struct FakeBatch final : BatchRunner {
+    bool running() const override { return is_running; }
+    void start(std::vector<SearchInputs> searches, bool source_columns) override {
+        started.push_back(std::move(searches));
+        columns = source_columns;
+    }
+    void stop() override { ++stops; }
+    void timer_tick() override { ++ticks; }
+
+    bool is_running = false;
+    std::vector<std::vector<SearchInputs>> started;
+    bool columns = false;
+    int stops = 0, ticks = 0;
+};
 
 // A window over a harvest whose phases only count their starts, its events
 // passing the presenter.
 struct Rig {
     explicit Rig(List list_state) {
+        presenter.set_batch_runner(&batch);
         window.set_events(&presenter);
         ResultList& list = harvest.list();
         list.append_company(GbkText("a1"), GbkText("name"));
@@ -79,6 +97,7 @@ struct Rig {
                     {}, {}).retry_failed();
                 return retried;
             }
+            case Act::Batch: return presenter.start_batch("led\t广东省:广州市", false).started;
         }
         return false;
     }
@@ -89,6 +108,7 @@ struct Rig {
     Harvest harvest{window, fetcher, clock};
     int searches = 0;
     HarvestEvents events{harvest, {.start_companies = [this] { ++searches; }}};
+    FakeBatch batch;
     WindowPresenter presenter{window, harvest, events};
 };
 
@@ -108,6 +128,7 @@ TEST(Questions, AskedBeforeAnUnexportedListGoesInWordsThatSayWhatYesDoes) {
         {Act::ClearAll, Question::ClearAll, "是否清空全部结果"},
         {Act::ClearContacts, Question::ClearContacts, "是否清空采集到的信息"},
         {Act::Retry, Question::RetryFailed, "是否替换列表并重新采集"},
+        {Act::Batch, Question::Batch, "是否清空列表并开始批量采集"},
     };
     for (const Case& c : cases) {
         for (const List list : {List::Unexported, List::ChangedSinceExport, List::Exported, List::Empty}) {
@@ -132,6 +153,97 @@ TEST(Questions, AskedBeforeAnUnexportedListGoesInWordsThatSayWhatYesDoes) {
             }
         }
     }
+}
+
+// The batch dialog reads its text as a batch file is read: a line at fault
+// is refused with its number and the command line's words, and nothing
+// starts; good lines start the batch with their searches, PROVINCE:* as the
+// province's cities.
+TEST(BatchDialog, RefusesALineAtFaultWithItsNumberAndStartsGoodSearches) {
+    struct Refused {
+        const char* text;
+        const char* said;  // after the dialog's own words
+    };
+    const Refused refused[] = {
+        {"led\t广东省:广州市\n\t广东省:深圳市\n", "line 2: no keyword"},
+        {"# 灯\n\nled\t广东省\t维修\t多余\n", "line 3: more than three fields (keyword, TAB, region, TAB, filter)"},
+        {"led\t火星省:*", "line 1: no such province: 火星省:* (--list-regions lists them)"},
+        {"# 只有注释\n\n", "no search in it"},
+        {"", "no search in it"},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.text);
+        Rig rig(List::Empty);
+        const BatchStart answer = rig.presenter.start_batch(c.text, true);
+        EXPECT_FALSE(answer.started);
+        EXPECT_EQ(answer.refused, batch_refused_text(c.said));
+        EXPECT_NE(answer.refused.find(c.said), std::string::npos);
+        EXPECT_TRUE(rig.batch.started.empty());
+        EXPECT_TRUE(rig.window.dialogs().empty());
+    }
+
+    Rig rig(List::Empty);
+    const BatchStart answer =
+        rig.presenter.start_batch("\xEF\xBB\xBF# 一行一个搜索\r\nled\t广东省:广州市\r\n\r\n灯具\t北京市\t维修\nled\t海南省:*", true);
+    EXPECT_TRUE(answer.started);
+    EXPECT_TRUE(answer.refused.empty());
+    ASSERT_EQ(rig.batch.started.size(), 1u);
+    EXPECT_TRUE(rig.batch.columns);
+    const std::vector<SearchInputs>& searches = rig.batch.started[0];
+    ASSERT_GT(searches.size(), 3u);
+    EXPECT_EQ(searches[0].keyword, GbkText("led"));
+    EXPECT_EQ(searches[0].region, utf8_to_gbk("广东省:广州市"));
+    EXPECT_EQ(searches[1].keyword, utf8_to_gbk("灯具"));
+    EXPECT_EQ(searches[1].region, utf8_to_gbk("北京市"));
+    EXPECT_EQ(searches[1].filter, utf8_to_gbk("维修"));
+    for (std::size_t i = 2; i < searches.size(); ++i)
+        EXPECT_TRUE(gbk_to_utf8(searches[i].region).starts_with("海南省:")) << gbk_to_utf8(searches[i].region);
+    EXPECT_EQ(gbk_to_utf8(searches[2].region), "海南省:海口市");
+}
+
+// A batch does not start over a running harvest or batch; while one runs,
+// 停止 and the timer are its, closing stops it, and the buttons that would
+// start, clear or export do nothing.
+TEST(BatchDialog, WhileABatchRunsStopAndTheTimerAreItsAndTheOtherButtonsRest) {
+    Rig rig(List::Exported);
+    rig.harvest.state = HarvestState::Running;
+    EXPECT_EQ(rig.presenter.start_batch("led", false).refused, batch_busy_text());
+    rig.harvest.state = HarvestState::Idle;
+
+    ASSERT_TRUE(rig.presenter.start_batch("led", false).started);
+    rig.batch.is_running = true;
+    EXPECT_EQ(rig.presenter.start_batch("led", false).refused, batch_busy_text());
+    EXPECT_EQ(rig.batch.started.size(), 1u);
+
+    for (const Button button : {Button::StartCompanies, Button::StartContacts, Button::ClearAll,
+                                Button::ClearContacts, Button::Export})
+        rig.presenter.button_clicked(button);
+    EXPECT_EQ(rig.searches, 0);
+    EXPECT_EQ(rig.harvest.list().row_count(), 1);
+    EXPECT_TRUE(rig.window.dialogs().empty());
+
+    rig.presenter.button_clicked(Button::Stop);
+    rig.presenter.timer_tick();
+    rig.presenter.timer_tick();
+    EXPECT_EQ(rig.batch.stops, 1);
+    EXPECT_EQ(rig.batch.ticks, 2);
+    bool retried = false;
+    rig.presenter.list_menu([&](const std::function<bool()>&) { return retried = true; }, {}, {}).retry_failed();
+    EXPECT_FALSE(retried);
+    rig.presenter.close_requested();
+    EXPECT_EQ(rig.batch.stops, 2);
+
+    rig.batch.is_running = false;
+    rig.presenter.timer_tick();
+    EXPECT_EQ(rig.batch.ticks, 2);
+}
+
+// The title says which search of the batch runs, and is the window's own
+// again after it.
+TEST(BatchDialog, TheTitleSaysWhichSearchRuns) {
+    EXPECT_EQ(gbk_to_utf8(batch_title(2, 5)), std::string(kWindowCaption) + "  任务 2/5");
+    EXPECT_EQ(gbk_to_utf8(batch_title(12, 12)), std::string(kWindowCaption) + "  任务 12/12");
+    EXPECT_EQ(gbk_to_utf8(batch_title(0, 0)), kWindowCaption);
 }
 
 // A double click acts on the row under the pointer; blank space opens nothing.

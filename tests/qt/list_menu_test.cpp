@@ -1,4 +1,4 @@
-// The result list's context menu: the retry and the pace, reached without
+// The result list's context menu: the retry, the pace and the batch, reached without
 // changing the window's layout.
 #include <QAction>
 #include <QInputDialog>
@@ -30,11 +30,12 @@ struct ListMenuTest : ::testing::Test {
     std::optional<double> set_to;
 };
 
-TEST_F(ListMenuTest, TheListOffersTheRetryAndThePace) {
+TEST_F(ListMenuTest, TheListOffersTheRetryThePaceAndTheBatch) {
     EXPECT_EQ(view->contextMenuPolicy(), Qt::ActionsContextMenu);
     QStringList texts;
     for (QAction* a : view->actions()) texts << a->text();
-    EXPECT_EQ(texts, (QStringList{QString::fromUtf8("重新采集失败项"), QString::fromUtf8("采集速度…")}));
+    EXPECT_EQ(texts, (QStringList{QString::fromUtf8("重新采集失败项"), QString::fromUtf8("采集速度…"),
+                                  QString::fromUtf8("批量采集…")}));
 
     action("retry_failed_action")->trigger();
     EXPECT_EQ(retries, 1);

@@ -1,4 +1,4 @@
-// The list's context menu on the Win32 window: the retry and the pace,
+// The list's context menu on the Win32 window: the retry, the pace and the batch,
 // reached with a right click on a row and chosen as a user would.
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace {
 using testing_support::WindowDriver;
 using namespace std::chrono_literals;
 
-const std::wstring kMenu = L"menu: 重新采集失败项|采集速度…";
+const std::wstring kMenu = L"menu: 重新采集失败项|采集速度…|批量采集…";
 
 struct MenuRig {
     MenuRig() {
@@ -39,7 +39,7 @@ struct MenuRig {
     std::vector<double> paces_set;
 };
 
-TEST(Win32ListMenu, TheListOffersTheRetryAndThePace) {
+TEST(Win32ListMenu, TheListOffersTheRetryThePaceAndTheBatch) {
     MenuRig rig;
     WindowDriver driver(rig.window, 30s);
     int retries_after_choice = -1;

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/harvest_session.h"
@@ -93,6 +96,71 @@ TEST(Win32Window, HarvestsFromTheButtonToTheExportedFile) {
     std::ifstream csv(utf8_path(out), std::ios::binary);
     const std::string bytes(std::istreambuf_iterator<char>(csv), {});
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), list.row_count() + 1);
+}
+
+// The list menu's batch dialog: a line at fault is refused with its number;
+// then two searches run into the one list, each company once, the export
+// question asked once, at the end, and the file has each row's search after
+// its address.
+TEST(Win32Window, TheBatchDialogRunsTwoSearchesIntoOneListAndAsksAtTheEnd) {
+    testing_support::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string out = dir.path() + "/batch.csv";
+
+    WindowRig rig;
+    WindowDriver driver(rig.window, 120s);
+    driver.save_path = utf8_to_wide(out);
+    driver.menu_choice = L"批量采集…";
+    driver.batch_typed = {L"led\t广东省:广州市\r\n\t广东省:深圳市", L"led\t广东省:广州市\r\n照明\t广东省:广州市"};
+    bool menu_asked = false;
+    int ticks_since_export = 0;
+    wchar_t title[256] = {};
+    driver.step = [&] {
+        if (!menu_asked) {
+            menu_asked = true;
+            driver.post_list_menu(0);
+            return false;
+        }
+        std::error_code ignored;
+        if (std::filesystem::file_size(utf8_path(out), ignored) == 0 || ignored) return false;
+        if (rig.session.presenter().batch_running() || ++ticks_since_export < 4) return false;
+        GetWindowTextW(rig.window.handle(), title, 256);
+        driver.close();
+        return true;
+    };
+    rig.window.run_message_loop();
+
+    EXPECT_FALSE(driver.timed_out) << "dialogs: " << driver.dialogs.size();
+    ASSERT_EQ(driver.dialogs.size(), 7u);
+    EXPECT_EQ(driver.dialogs[0], L"menu: 重新采集失败项|采集速度…|批量采集…");
+    EXPECT_EQ(driver.dialogs[1], L"batch");
+    EXPECT_NE(driver.dialogs[2].find(L"line 2: no keyword"), std::wstring::npos) << wide_to_utf8(driver.dialogs[2]);
+    EXPECT_EQ(driver.dialogs[3], L"batch");
+    EXPECT_EQ(driver.dialogs[4].rfind(L"question: 采集信息已完成", 0), 0u);
+    EXPECT_EQ(driver.dialogs[5].rfind(L"save: ", 0), 0u);
+    EXPECT_EQ(driver.dialogs[6].rfind(L"message: 已导出", 0), 0u);
+    EXPECT_EQ(std::wstring(title), Win32Window::kCaption);
+
+    // Each company once, each row with the search that found it.
+    ResultList& list = rig.session.harvest().list();
+    ASSERT_GT(list.row_count(), 0);
+    std::ifstream csv(utf8_path(out), std::ios::binary);
+    const std::string text = gbk_to_utf8(GbkText(std::string(std::istreambuf_iterator<char>(csv), {})));
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(list.row_count()) + 1);
+    EXPECT_TRUE(lines[0].ends_with(",地址,搜索词,地区,过滤词")) << lines[0];
+    std::set<std::string> ids, keywords;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::size_t id_at = line.find(',') + 1;
+        EXPECT_TRUE(ids.insert(line.substr(id_at, line.find(',', id_at) - id_at)).second) << line;
+        const bool led = line.ends_with(",led,广东省:广州市,"), lighting = line.ends_with(",照明,广东省:广州市,");
+        EXPECT_TRUE(led || lighting) << line;
+        keywords.insert(led ? "led" : "照明");
+    }
+    EXPECT_EQ(keywords.size(), 2u);
 }
 
 // Typed characters reach the threads and time-out boxes only as "-" and

@@ -1,6 +1,6 @@
 // Drives a Win32Window as a user would, from its own thread: types into the
-// boxes, clicks, answers the message boxes, the save dialog, the pace dialog
-// and the list's context menu as they come up, and ends the message loop at
+// boxes, clicks, answers the message boxes, the save dialog, the pace dialog,
+// the batch dialog and the list's context menu as they come up, and ends the message loop at
 // a deadline whatever happens.
 //
 // Window thread only: the driver works from a timer of the window, which the
@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "win32/batch_dialog.h"
 #include "win32/pace_dialog.h"
 #include "win32/win32_window.h"
 
@@ -31,7 +32,7 @@ class WindowDriver {
 public:
     // What the driver saw and answered, in order: "question: TEXT",
     // "message: TEXT", "save: PROPOSED NAME", "pace: SHOWN NUMBER",
-    // "menu: ITEM|ITEM".
+    // "menu: ITEM|ITEM", "batch".
     std::vector<std::wstring> dialogs;
     // The path typed into the save dialog, and the file type picked there
     // (0-based, in the dialog's list; -1 leaves the one offered).
@@ -40,6 +41,9 @@ public:
     // Typed into the pace dialog, one for each time it comes up, then OK;
     // when none is left, Cancel.
     std::deque<std::wstring> pace_typed;
+    // Typed into the batch dialog, one for each time it comes up, then 开始
+    // with the source columns checked; when none is left, Cancel.
+    std::deque<std::wstring> batch_typed;
     // The item chosen from the list's context menu, by its text; the menu is
     // dismissed when it has no such item.
     std::wstring menu_choice;
@@ -210,6 +214,16 @@ private:
             std::wstring path = save_path;
             std::replace(path.begin(), path.end(), L'/', L'\\');
             SetWindowTextW(name, path.c_str());
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        } else if (GetDlgItem(dialog, kBatchTextId)) {
+            dialogs.push_back(L"batch");
+            if (batch_typed.empty()) {
+                PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                return;
+            }
+            SetDlgItemTextW(dialog, kBatchTextId, batch_typed.front().c_str());
+            batch_typed.pop_front();
+            CheckDlgButton(dialog, kBatchSourceColumnsId, BST_CHECKED);
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         } else if (GetDlgItem(dialog, kPaceBoxId)) {
             dialogs.push_back(L"pace: " + text_of(dialog, kPaceBoxId));
