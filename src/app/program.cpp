@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/batch_tasks.h"
-#include "app/demo_server.h"
-#include "app/headless_run.h"
+#include "app/cli/batch_tasks.h"
+#include "app/session/demo_server.h"
+#include "app/cli/headless_run.h"
 #include "app/version.h"
 
 namespace lanyi {

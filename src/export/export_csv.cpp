@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "export/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "export/csv.h"
 #include "export/export_format.h"
 #include "harvest/harvest_control.h"

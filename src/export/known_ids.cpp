@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "export/csv.h"
-#include "export/input_file.h"
+#include "platform/input_file.h"
 #include "export/xlsx_reader.h"
 #include "text/code_page.h"
 

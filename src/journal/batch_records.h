@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "journal/append_file.h"
+#include "platform/append_file.h"
 #include "journal/harvest_records.h"
 #include "text/gbk_text.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "journal/append_file.h"
+#include "platform/append_file.h"
 #include "journal/harvest_records.h"
 #include "journal/journal_writer.h"
 #include "harvest/harvest_record.h"

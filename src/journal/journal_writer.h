@@ -31,7 +31,7 @@
 #include <string>
 #include <thread>
 
-#include "journal/append_file.h"
+#include "platform/append_file.h"
 #include "journal/record_file.h"
 
 namespace lanyi {

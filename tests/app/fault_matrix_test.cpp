@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/headless_run.h"
+#include "app/cli/headless_run.h"
 #include "contacts/contact_job.h"
 #include "demo/demo_pages.h"
 #include "demo_harvest.h"

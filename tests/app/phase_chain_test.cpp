@@ -1,7 +1,7 @@
 // The phases chained as the program chains them: the end of the company
 // search leads to the contact phase, the end of the contact phase to the
 // export, each behind its question when its box says so.
-#include "app/phase_chain.h"
+#include "app/session/phase_chain.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/harvest_session.h"
-#include "app/session_window.h"
+#include "app/session/harvest_session.h"
+#include "app/session/session_window.h"
 #include "demo_harvest.h"
 #include "qt_test_support.h"
 #include "qt/main_window.h"

@@ -10,7 +10,7 @@
 
 #include "export/csv.h"
 #include "export/export_csv.h"
-#include "export/input_file.h"
+#include "platform/input_file.h"
 #include "export/xlsx_reader.h"
 #include "support/export_check.h"
 #include "text/code_page.h"

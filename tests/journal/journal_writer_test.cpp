@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "journal/append_file.h"
+#include "platform/append_file.h"
 #include "journal/journal_recorder.h"
 #include "journal/journal_writer.h"
 
