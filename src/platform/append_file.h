@@ -1,5 +1,8 @@
 // A journal's file, opened for appending, with the few operations the
-// journal needs. The platform's file calls live behind this class.
+// journal needs; the journal's records are the journal's (journal/).
+// POSIX descriptors with flock (append_file_posix.cpp), or the Windows C
+// runtime's over a handle opened by the UTF-16 name, with LockFileEx
+// (append_file_win.cpp). Paths are UTF-8.
 //
 // A journal is only ever a plain file of its own: open_locked looks at what
 // the path names before opening it, so a pipe, a device, a folder or a link
@@ -9,8 +12,10 @@
 // file is locked (flock, or LockFileEx on Windows) while it is open: one
 // harvest writes a journal at a time, and a second is refused at once.
 //
-// Not synchronised: the owner serialises write_all; sync may run on another
-// thread at the same time as a write (the system orders them).
+// An AppendFile owns its descriptor (and so the lock) from a successful open
+// until close() or destruction. Not synchronised: the owner serialises
+// write_all; sync may run on another thread at the same time as a write (the
+// system orders them). read_file_pieces and read_whole_file: any thread.
 #pragma once
 
 #include <cstdint>

@@ -3,10 +3,12 @@
 // renames over the target; anything that fails on the way removes the
 // temporary file and leaves the target alone.
 //
-// The platform layer: open, fsync and rename, the replaced file's mode and
-// owner kept (atomic_file_posix.cpp), or CreateFileW, FlushFileBuffers and
-// MoveFileExW (atomic_file_win.cpp). Paths are UTF-8 on every platform. One
-// object per write, on one thread.
+// POSIX: open, fsync and rename, the replaced file's mode and owner kept
+// (atomic_file_posix.cpp); Windows: CreateFileW on the UTF-16 name,
+// FlushFileBuffers and MoveFileExW (atomic_file_win.cpp). Paths are UTF-8 on
+// every platform. The object owns its temporary file and handle from
+// construction to commit() or destruction; one object per write, used on
+// one thread. utf8_path and temporary_name_beside are pure, any thread.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "export/output_path.h"
+#include "platform/output_path.h"
 
 namespace lanyi {
 

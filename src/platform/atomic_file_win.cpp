@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/atomic_file.h"
-#include "platform/windows_errors.h"
+#include "platform/windows_files.h"
 #include "text/wide_text.h"
 
 namespace lanyi {

@@ -1,10 +1,12 @@
-// A file the harvest reads (a --known export), opened as what it is: only a
-// regular file, checked before any open that could wait (a FIFO, a device)
-// and again on the open handle, then read in pieces.
+// A file the harvest reads (a --known export, a --batch file), opened as
+// what it is: only a regular file, checked before any open that could wait
+// (a FIFO, a device) and again on the open handle, then read in pieces.
 //
-// The platform layer: open with O_NONBLOCK and fstat (input_file_posix.cpp),
-// or CreateFileW on the UTF-16 name and GetFileType (input_file_win.cpp).
-// Paths are UTF-8 on every platform. One object per read, on one thread.
+// POSIX: stat, open with O_NONBLOCK and fstat (input_file_posix.cpp);
+// Windows: CreateFileW on the UTF-16 name, GetFileType
+// (input_file_win.cpp). Paths are UTF-8 on every platform. The object owns
+// its handle until destroyed; one object per read, used on one thread.
+// file_identity and input_problem_message: any thread.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/input_file.h"
+#include "platform/windows_files.h"
 #include "text/wide_text.h"
 
 namespace lanyi {
@@ -22,13 +23,7 @@ InputProblem problem_of_error(DWORD error) {
     }
 }
 
-// Opens an existing file for reading by its UTF-16 name, letting others go on
-// writing or replacing it; a folder opens too (backup semantics) so that
-// its type can be told.
-HANDLE open_existing(const std::string& path) {
-    return CreateFileW(utf8_to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-}
+HANDLE open_for_reading(const std::string& path) { return open_existing(utf8_to_wide(path), GENERIC_READ); }
 
 }  // namespace
 
@@ -38,7 +33,7 @@ InputFile::InputFile(const std::string& path) {
         problem_ = InputProblem::IsFolder;
         return;
     }
-    HANDLE file = open_existing(path);
+    HANDLE file = open_for_reading(path);
     if (file == INVALID_HANDLE_VALUE) {
         error_ = static_cast<int>(GetLastError());
         problem_ = problem_of_error(static_cast<DWORD>(error_));
@@ -76,7 +71,7 @@ long long InputFile::read(char* into, std::size_t size) {
 }
 
 std::optional<FileIdentity> file_identity(const std::string& path) {
-    HANDLE file = open_existing(path);
+    HANDLE file = open_for_reading(path);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
     const bool known = GetFileInformationByHandle(file, &info);

@@ -6,9 +6,11 @@
 // the mask), so they stay pending until received() collects them; no handler
 // runs and no global is touched. Make it on the run's own thread before any
 // harvest thread starts, and poll received() there. The destructor takes off
-// any still pending, then restores the mask the thread had. On Windows the
-// console's Ctrl+C and Ctrl+Break are taken the same way
-// (interrupt_signals_win.cpp), as SIGINT.
+// any still pending, then restores the mask the thread had
+// (interrupt_signals_posix.cpp). On Windows the console's Ctrl+C and
+// Ctrl+Break are taken the same way (interrupt_signals_win.cpp), as SIGINT:
+// the console calls its handler on a thread of its own, which leaves the
+// signal in an atomic of that file for received(); one object at a time.
 #pragma once
 
 #include <csignal>
@@ -35,6 +37,11 @@ private:
     sigset_t previous_;
 #endif
 };
+
+// Makes a write to a closed pipe a failed write, reported as such, rather
+// than the end of the process: SIGPIPE ignored for the whole process (there
+// is none on Windows). Call it once, at the start, before any thread starts.
+void ignore_broken_pipes();
 
 // "SIGINT", "SIGTERM" or "SIGHUP", for the messages.
 inline const char* signal_name(int number) {

@@ -22,6 +22,8 @@ InterruptSignals::~InterruptSignals() {
     pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
+void ignore_broken_pipes() { std::signal(SIGPIPE, SIG_IGN); }
+
 int InterruptSignals::received() {
     const timespec no_wait{0, 0};
     const int number = sigtimedwait(&watched_, nullptr, &no_wait);

@@ -29,4 +29,6 @@ InterruptSignals::~InterruptSignals() { SetConsoleCtrlHandler(on_console_control
 
 int InterruptSignals::received() { return pending_interrupt.exchange(0); }
 
+void ignore_broken_pipes() {}
+
 }  // namespace lanyi

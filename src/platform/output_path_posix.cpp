@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "export/output_path.h"
+#include "platform/output_path.h"
 
 namespace lanyi {
 

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <string>
 
-#include "export/output_path.h"
-#include "platform/windows_errors.h"
+#include "platform/output_path.h"
+#include "platform/windows_files.h"
 #include "text/wide_text.h"
 
 namespace lanyi {
@@ -27,8 +27,7 @@ std::wstring folder_of(const std::wstring& path) {
 // The file a link ends at, through any further links; empty with `error`
 // set when there is none.
 std::wstring link_target(const std::wstring& path, DWORD& error) {
-    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file = open_existing(path, 0);
     if (file == INVALID_HANDLE_VALUE) {
         error = GetLastError();
         return {};
@@ -49,8 +48,7 @@ std::wstring link_target(const std::wstring& path, DWORD& error) {
 // Whether the name opens something other than a file on a disk: a device
 // (NUL, CON, COM1 ...), a pipe.
 bool is_device(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file = open_existing(path, 0);
     if (file == INVALID_HANDLE_VALUE) return false;
     const DWORD type = GetFileType(file);
     CloseHandle(file);

@@ -1,4 +1,6 @@
-// Whether a stream is a terminal, and how wide it is now.
+// Whether a stream is a terminal, and how wide it is now: isatty and
+// TIOCGWINSZ (terminal_posix.cpp), or the console's screen buffer
+// (terminal_win.cpp). Holds nothing; any thread.
 #pragma once
 
 #include <cstdio>

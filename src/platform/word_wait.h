@@ -1,6 +1,7 @@
 // Sleeping on a 32-bit atomic word until another thread changes it, with an
-// optional deadline: a futex on Linux (word_wait_futex.cpp), WaitOnAddress
-// on Windows (word_wait_win.cpp). Both wake without a lock to re-take.
+// optional deadline: a futex on Linux (word_wait_posix.cpp), WaitOnAddress
+// on Windows (word_wait_win.cpp). Both wake without a lock to re-take. The
+// word is the caller's and must outlive every wait on it; any thread.
 #pragma once
 
 #include <atomic>

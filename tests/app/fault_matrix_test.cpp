@@ -21,10 +21,10 @@
 #include "demo_harvest.h"
 #include "fetch/cookie_jar.h"
 #include "fetch/url.h"
+#include "harvest/result_list.h"
 #include "search/company_search.h"
 #include "text/code_page.h"
 #include "text/text_ops.h"
-#include "harvest/result_list.h"
 
 namespace lanyi {
 namespace {

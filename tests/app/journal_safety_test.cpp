@@ -17,9 +17,9 @@
 
 #include "app/cli/headless_run.h"
 #include "demo_harvest.h"
-#include "platform/atomic_file.h"
-#include "platform/append_file.h"
 #include "journal/journal_recorder.h"
+#include "platform/append_file.h"
+#include "platform/atomic_file.h"
 #include "text/code_page.h"
 
 namespace lanyi {

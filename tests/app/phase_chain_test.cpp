@@ -15,8 +15,8 @@
 #include "contacts/contact_job.h"
 #include "demo_harvest.h"
 #include "export/export_csv.h"
-#include "support/phase_rig.h"
 #include "search/company_search.h"
+#include "support/phase_rig.h"
 #include "support/search_pages.h"
 #include "text/code_page.h"
 

@@ -14,9 +14,9 @@
 #include "app/session/harvest_session.h"
 #include "app/session/session_window.h"
 #include "demo_harvest.h"
-#include "qt_test_support.h"
 #include "qt/main_window.h"
 #include "qt/qt_window.h"
+#include "qt_test_support.h"
 #include "support/qt_wait.h"
 #include "text/code_page.h"
 

@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "app/cli/exit_status.h"
-#include "app/session/harvest_session.h"
-#include "app/cli/headless_messages.h"
 #include "app/cli/harvest_wait.h"
+#include "app/cli/headless_messages.h"
 #include "app/cli/merged_list.h"
-#include "app/session/network.h"
 #include "app/cli/progress_printer.h"
+#include "app/session/harvest_session.h"
+#include "app/session/network.h"
 #include "app/session/run_setup.h"
 #include "export/export_csv.h"
 #include "harvest/headless_window.h"

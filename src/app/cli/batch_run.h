@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "app/cli/command_line.h"
-#include "platform/interrupt_signals.h"
 #include "app/cli/record_keeping_setup.h"
 #include "harvest/harvest.h"
+#include "platform/interrupt_signals.h"
 
 namespace lanyi {
 

@@ -10,10 +10,10 @@
 // written). Returns the first signal's number, `interrupted` if none came.
 #pragma once
 
-#include "app/session/harvest_session.h"
-#include "platform/interrupt_signals.h"
 #include "app/cli/progress_printer.h"
+#include "app/session/harvest_session.h"
 #include "harvest/headless_window.h"
+#include "platform/interrupt_signals.h"
 
 namespace lanyi {
 

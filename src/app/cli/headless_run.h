@@ -3,7 +3,7 @@
 // contact phase follows the search, and the export going to --out. The exit
 // status and the summary come from the phases' outcomes.
 //
-// Progress (the status parts) goes to `progress` (app/progress_printer.h).
+// Progress (the status parts) goes to `progress` (app/cli/progress_printer.h).
 // The last four lines on `out` are the summary: fetch, harvest, search,
 // contacts (a fifth, cells, when a cell was cut). Returns the exit status
 // (docs/usage.md lists them): 0 ran to its end, 1 no results, 2 bad usage or

@@ -5,8 +5,9 @@
 
 #include "app/cli/batch_tasks.h"
 #include "app/cli/exit_status.h"
-#include "platform/atomic_file.h"
 #include "journal/journal_place.h"
+#include "platform/atomic_file.h"
+#include "platform/folders.h"
 #include "text/code_page.h"
 
 namespace lanyi {

@@ -13,9 +13,9 @@
 
 #include "app/cli/command_line.h"
 #include "harvest/harvest.h"
-#include "platform/append_file.h"
 #include "journal/batch_records.h"
 #include "journal/journal_recorder.h"
+#include "platform/append_file.h"
 
 namespace lanyi {
 

@@ -2,7 +2,7 @@
 // one: the site on 127.0.0.1 with the HTTP fetcher routed to it as its proxy
 // (demo_server_site.cpp, Linux). A build without it (demo_server_none.cpp,
 // Windows: the site's HTTP library is Linux only) serves the demo pages
-// in-process instead (app/network.h).
+// in-process instead (app/session/network.h).
 #pragma once
 
 #include <memory>

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/atomic_file.h"
 #include "harvest/harvest_control.h"
 #include "journal/journal_place.h"
+#include "platform/atomic_file.h"
 #include "search/company_search.h"
 #include "text/code_page.h"
 #include "text/text_ops.h"

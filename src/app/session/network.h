@@ -1,6 +1,6 @@
 // The fetcher for one run of the program, routed as the command line says:
 // through --proxy; with --demo through the demo site on 127.0.0.1 where the
-// build has one (app/demo_server.h), otherwise, and with --demo-in-process,
+// build has one (app/session/demo_server.h), otherwise, and with --demo-in-process,
 // from the demo pages answered in-process, without sockets. Its redirects
 // stay on the site's hosts (--search-host, --shop-suffix).
 // Owns the demo site; abort() ends every fetch at once (program exit).

@@ -7,7 +7,8 @@
 #include <iterator>
 
 #include "platform/atomic_file.h"
-#include "export/output_path.h"
+#include "platform/folders.h"
+#include "platform/output_path.h"
 
 namespace lanyi {
 
@@ -138,6 +139,20 @@ std::string format_window_settings(const WindowSettings& settings) {
         plain_utf8(settings.export_folder))
         line("export_folder", settings.export_folder);
     return text;
+}
+
+namespace {
+
+std::string settings_in(const std::string& folder) {
+    return folder.empty() ? std::string() : folder + "/lanyi-harvester/settings.ini";
+}
+
+}  // namespace
+
+std::string window_settings_path() { return settings_in(config_folder()); }
+
+std::string window_settings_path(const std::string& home, const std::string& config_home) {
+    return settings_in(xdg_config_folder(home, config_home));
 }
 
 WindowSettings load_window_settings(const std::string& path) {

@@ -1,9 +1,8 @@
 // What the window remembers between runs: its check boxes, its five boxes
 // (keyword, region, filter, threads, time-out), the pace and the folder of
-// the last export, in settings.ini in the user's settings folder
-// (settings_folder_posix.cpp: $XDG_CONFIG_HOME/lanyi-harvester, else
-// ~/.config/lanyi-harvester; settings_folder_win.cpp:
-// %APPDATA%\lanyi-harvester).
+// the last export, in lanyi-harvester/settings.ini in the user's settings
+// folder (platform/folders.h: $XDG_CONFIG_HOME, else ~/.config; %APPDATA%
+// on Windows).
 //
 // The file is lines `key=value` (UTF-8) under `[window]`. Reading it never
 // fails: a value that is missing, unknown, malformed or out of range is left
@@ -39,7 +38,7 @@ std::string format_window_settings(const WindowSettings& settings);
 // The file's path (UTF-8), or empty when the environment names no settings
 // folder.
 std::string window_settings_path();
-// The XDG rule from the given home and $XDG_CONFIG_HOME. Not on Windows.
+// The XDG rule from the given home and $XDG_CONFIG_HOME.
 std::string window_settings_path(const std::string& home, const std::string& config_home);
 
 WindowSettings load_window_settings(const std::string& path);

@@ -1,4 +1,4 @@
-#include "export/output_path.h"
+#include "export/output_problem.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,22 +7,6 @@
 #include "text/text_ops.h"
 
 namespace lanyi {
-
-OutputStatus output_status_from_errno(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-            return {OutputProblem::MissingFolder, error};
-        case EISDIR:
-            return {OutputProblem::IsFolder, error};
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return {OutputProblem::NoPermission, error};
-        default:
-            return {OutputProblem::Failed, error};
-    }
-}
 
 GbkText output_problem_text(const OutputStatus& status) {
     switch (status.problem) {

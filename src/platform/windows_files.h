@@ -1,10 +1,13 @@
-// A Windows error code as the errno the export's messages speak of
-// (output_path.h). Windows only.
+// What the platform's Windows files share: a Windows error code as the errno
+// the callers' messages speak of, and a look at an existing file by its
+// UTF-16 name. Windows only, for src/platform's *_win.cpp files; pure
+// functions, any thread.
 #pragma once
 
 #include <windows.h>
 
 #include <cerrno>
+#include <string>
 
 namespace lanyi {
 
@@ -36,6 +39,14 @@ inline int errno_from_windows(DWORD error) {
         default:
             return EIO;
     }
+}
+
+// Opens what exists at `path` with `access` (0: to look at it only), letting
+// others go on reading, writing or replacing it; a folder opens too (backup
+// semantics) so that its type can be told. The caller closes the handle.
+inline HANDLE open_existing(const std::wstring& path, DWORD access) {
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 }  // namespace lanyi

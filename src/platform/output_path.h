@@ -1,5 +1,6 @@
-// Whether the export may write a path, asked before a harvest and again just
-// before the write, and what to tell the user when it may not.
+// Whether a file may be written at a path, judged by what the path names
+// before anything is opened: asked before a harvest and again just before
+// the write.
 //
 // Only a regular file is replaced, or a new one created in an existing folder
 // that lets us create files. A symbolic link is followed: the file it points
@@ -7,9 +8,10 @@
 // without write permission counts as read-only even for a user (root) whom
 // the system would let write it.
 //
-// check_output_path is the platform's (output_path_posix.cpp, or
-// output_path_win.cpp: file attributes, Windows' links, device names, with
-// Windows' errors told as errno values). Paths are UTF-8.
+// check_output_path is the platform's (output_path_posix.cpp: lstat, stat
+// and access; output_path_win.cpp: file attributes, Windows' links, device
+// names, with Windows' errors told as errno values). Paths are UTF-8. What
+// to tell the user is the export's (export/output_problem.h).
 //
 // Pure functions of the file system as it is at the call; any thread.
 #pragma once
@@ -17,8 +19,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "text/gbk_text.h"
 
 namespace lanyi {
 
@@ -30,7 +30,7 @@ enum class OutputProblem {
     BrokenLink,      // a symbolic link to nothing
     ReadOnly,        // an existing file without write permission
     NoPermission,    // the folder does not let us create the file
-    SheetFull,       // more rows than an xlsx sheet holds: nothing is written
+    SheetFull,       // more rows than an xlsx sheet holds: nothing is written (the export's own)
     Failed,          // anything else, or the write itself; see `error`
 };
 
@@ -55,10 +55,5 @@ OutputTarget check_output_path(const std::string& path);
 // The problem as an errno-based status (EACCES is NoPermission, ENOENT a
 // missing folder, ...), for a failure met while writing.
 OutputStatus output_status_from_errno(int error);
-
-// Why the file could not be written: a short Chinese text for the window, and
-// an English one for the command line.
-GbkText output_problem_text(const OutputStatus& status);
-std::string output_problem_message(const OutputStatus& status);
 
 }  // namespace lanyi
