@@ -42,7 +42,7 @@
 
 #include <time.h>
 
-#include "app/harvest_session.h"
+#include "app/session/harvest_session.h"
 #include "qt/main_window.h"
 #include "qt/qt_window.h"
 #include "text/code_page.h"

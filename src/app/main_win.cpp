@@ -15,7 +15,7 @@
 
 #include "app/parent_console_win.h"
 #include "app/program.h"
-#include "app/session_window.h"
+#include "app/session/session_window.h"
 #include "text/wide_text.h"
 #include "win32/win32_window.h"
 

@@ -1,22 +1,19 @@
 #include "app/program.h"
 
-#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "app/batch_tasks.h"
-#include "app/demo_server.h"
-#include "app/headless_run.h"
+#include "app/cli/batch_tasks.h"
+#include "app/cli/headless_run.h"
+#include "app/session/demo_server.h"
 #include "app/version.h"
+#include "platform/interrupt_signals.h"
 
 namespace lanyi {
 
 int run_program(int argc, char** argv, WindowRunner run_window) {
-#ifdef SIGPIPE
-    // A closed pipe is a failed write, reported as such, not the end of the process.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    ignore_broken_pipes();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParseResult parsed = parse_command_line(args);
     if (const auto status = usage_outcome(parsed, std::cout, std::cerr)) return *status;

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "app/command_line.h"
+#include "app/cli/command_line.h"
 
 namespace lanyi {
 

@@ -4,10 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "export/atomic_file.h"
 #include "export/csv.h"
 #include "export/export_format.h"
 #include "harvest/harvest_control.h"
+#include "platform/atomic_file.h"
+#include "platform/folders.h"
 #include "text/code_page.h"
 #include "text/text_ops.h"
 

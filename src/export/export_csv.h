@@ -4,13 +4,13 @@
 //
 // export_csv may run on the GUI thread or on the worker that ended the
 // contact phase; the window's save dialog is reached through the Window
-// interface. desktop_folder reads the environment and the file system.
+// interface.
 #pragma once
 
 #include <string>
 
 #include "export/added_columns.h"
-#include "export/output_path.h"
+#include "export/output_problem.h"
 #include "harvest/harvest.h"
 #include "text/gbk_text.h"
 
@@ -19,15 +19,6 @@ namespace lanyi {
 // keyword + "-" + region + "-" + filter word + the type's extension, with
 // each character a Windows file name cannot hold (\ / : * ? " < > |) made "_".
 GbkText proposed_file_name(const SearchInputs& inputs, ExportFormat format = ExportFormat::CsvGbk);
-
-// The user's desktop folder, UTF-8: the XDG desktop directory when it
-// exists, else $HOME/Desktop when it exists, else $HOME
-// (desktop_folder_xdg.cpp); on Windows the known folder Desktop
-// (desktop_folder_win.cpp). Empty when there is none.
-std::string desktop_folder();
-// The XDG rule from the given home and config folder ($XDG_CONFIG_HOME;
-// empty means home + "/.config"). Not on Windows.
-std::string desktop_folder(const std::string& home, const std::string& config_home);
 
 // Writes the list as a file of the given type (export_format.h; by default
 // its CSV text as GBK bytes without a byte-order mark), to a path

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "export/csv.h"
-#include "export/input_file.h"
 #include "export/xlsx_reader.h"
+#include "platform/input_file.h"
 #include "text/code_page.h"
 
 namespace lanyi {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "export/input_file.h"
+#include "platform/input_file.h"
 
 namespace lanyi {
 

@@ -1,6 +1,6 @@
 #include "fetch/reply_slot.h"
 
-#include "fetch/word_wait.h"
+#include "platform/word_wait.h"
 
 namespace lanyi {
 

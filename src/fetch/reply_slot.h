@@ -8,7 +8,7 @@
 // caller and whoever may fulfil it.
 //
 // Waiting sleeps on the slot's state word (a futex, or WaitOnAddress on
-// Windows: fetch/word_wait.h), so handing over a reply costs one wake-up call
+// Windows: platform/word_wait.h), so handing over a reply costs one wake-up call
 // and no lock: a condition variable costs two futex calls per hand-over
 // (waking, then unlocking the re-taken mutex), and makes callers woken
 // together queue up on a lock.

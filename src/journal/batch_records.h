@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "journal/append_file.h"
 #include "journal/harvest_records.h"
+#include "platform/append_file.h"
 #include "text/gbk_text.h"
 
 namespace lanyi {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "journal/record_file.h"
+#include "platform/folders.h"
 
 namespace lanyi {
 
@@ -25,9 +26,13 @@ std::string checksum_tag(const std::string& text) {
 
 std::string journal_beside(const std::string& output_path) { return output_path + ".journal"; }
 
+std::string journal_folder() {
+    const std::string data = data_folder();
+    return data.empty() ? std::string() : data + "/lanyi-harvester/journals";
+}
+
 std::string journal_folder(const std::string& home, const std::string& data_home) {
-    const std::string base = !data_home.empty() && data_home[0] == '/' ? data_home : home + "/.local/share";
-    return base + "/lanyi-harvester/journals";
+    return xdg_data_folder(home, data_home) + "/lanyi-harvester/journals";
 }
 
 std::string journal_for_search(const std::string& folder, const std::string& keyword, const std::string& region,

@@ -10,13 +10,10 @@ namespace lanyi {
 // FILE.csv -> FILE.csv.journal
 std::string journal_beside(const std::string& output_path);
 
-// Whether the last part of `path` (UTF-8) fits the file system's longest
-// name: 255 bytes on Linux, 255 UTF-16 units on Windows.
-bool file_name_fits(const std::string& path);
-
-// $XDG_DATA_HOME/lanyi-harvester/journals, or the same under
-// $HOME/.local/share when XDG_DATA_HOME is unset or relative; on Windows
-// %LOCALAPPDATA%/lanyi-harvester/journals (UTF-8), or none when unset.
+// lanyi-harvester/journals in the user's data folder (platform/folders.h:
+// $XDG_DATA_HOME, else $HOME/.local/share; %LOCALAPPDATA% on Windows), or
+// none when there is no such folder. The second form takes the XDG rule's
+// values.
 std::string journal_folder();
 std::string journal_folder(const std::string& home, const std::string& data_home);
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "journal/append_file.h"
+#include "platform/append_file.h"
 
 namespace lanyi {
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "journal/append_file.h"
+#include "harvest/harvest_record.h"
 #include "journal/harvest_records.h"
 #include "journal/journal_writer.h"
-#include "harvest/harvest_record.h"
+#include "platform/append_file.h"
 
 namespace lanyi {
 

@@ -31,8 +31,8 @@
 #include <string>
 #include <thread>
 
-#include "journal/append_file.h"
 #include "journal/record_file.h"
+#include "platform/append_file.h"
 
 namespace lanyi {
 

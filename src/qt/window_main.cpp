@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "app/program.h"
-#include "app/session_window.h"
+#include "app/session/session_window.h"
 #include "qt/chinese_qt_texts.h"
 #include "qt/qt_window.h"
 

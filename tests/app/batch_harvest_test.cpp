@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/headless_run.h"
+#include "app/cli/headless_run.h"
 #include "demo_harvest.h"
 #include "text/code_page.h"
 

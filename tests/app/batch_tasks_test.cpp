@@ -1,4 +1,4 @@
-#include "app/batch_tasks.h"
+#include "app/cli/batch_tasks.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <sstream>
 
-#include "app/headless_run.h"
+#include "app/cli/headless_run.h"
 #include "text/code_page.h"
 #include "text/text_ops.h"
 

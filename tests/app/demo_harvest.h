@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/cli/command_line.h"
 #include "demo/demo_directory.h"
 #include "demo/demo_site.h"
 

@@ -15,16 +15,16 @@
 #include <sstream>
 #include <thread>
 
-#include "app/headless_run.h"
+#include "app/cli/headless_run.h"
 #include "contacts/contact_job.h"
 #include "demo/demo_pages.h"
 #include "demo_harvest.h"
 #include "fetch/cookie_jar.h"
 #include "fetch/url.h"
+#include "harvest/result_list.h"
 #include "search/company_search.h"
 #include "text/code_page.h"
 #include "text/text_ops.h"
-#include "harvest/result_list.h"
 
 namespace lanyi {
 namespace {

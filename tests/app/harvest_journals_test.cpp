@@ -1,14 +1,14 @@
 // The window's journals, through the session the window program runs: a
 // search typed again after an unfinished harvest is offered to go on, and goes
 // on without fetching what the journal holds.
-#include "app/harvest_journals.h"
+#include "app/session/harvest_journals.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/harvest_session.h"
+#include "app/session/harvest_session.h"
 #include "demo_harvest.h"
 #include "harvest/harvest_control.h"
 #include "harvest/headless_window.h"

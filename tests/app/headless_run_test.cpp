@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/headless_run.h"
+#include "app/cli/headless_run.h"
 #include "demo_harvest.h"
 #include "support/export_check.h"
 #include "text/code_page.h"

@@ -1,5 +1,5 @@
 // SIGINT, SIGTERM and SIGHUP held for the headless run to collect, not handled.
-#include "app/interrupt_signals.h"
+#include "platform/interrupt_signals.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "app/headless_run.h"
+#include "app/cli/headless_run.h"
 #include "demo_harvest.h"
-#include "export/atomic_file.h"
-#include "journal/append_file.h"
 #include "journal/journal_recorder.h"
+#include "platform/append_file.h"
+#include "platform/atomic_file.h"
 #include "text/code_page.h"
 
 namespace lanyi {

@@ -1,7 +1,7 @@
 // The phases chained as the program chains them: the end of the company
 // search leads to the contact phase, the end of the contact phase to the
 // export, each behind its question when its box says so.
-#include "app/phase_chain.h"
+#include "app/session/phase_chain.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include "contacts/contact_job.h"
 #include "demo_harvest.h"
 #include "export/export_csv.h"
-#include "support/phase_rig.h"
 #include "search/company_search.h"
+#include "support/phase_rig.h"
 #include "support/search_pages.h"
 #include "text/code_page.h"
 

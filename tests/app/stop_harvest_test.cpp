@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/phase_chain.h"
+#include "app/session/phase_chain.h"
 #include "demo/demo_site.h"
 #include "fetch/http_fetcher.h"
 #include "harvest/harvest_events.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/harvest_session.h"
+#include "app/cli/command_line.h"
+#include "app/session/harvest_session.h"
 #include "harvest/headless_window.h"
 #include "support/eventually.h"
 #include "text/code_page.h"

@@ -13,14 +13,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/harvest_session.h"
-#include "app/session_window.h"
+#include "app/session/harvest_session.h"
+#include "app/session/session_window.h"
 #include "demo_harvest.h"
 #include "presenter/form.h"
 #include "presenter/window_texts.h"
-#include "qt_test_support.h"
 #include "qt/main_window.h"
 #include "qt/qt_window.h"
+#include "qt_test_support.h"
 #include "support/qt_wait.h"
 #include "text/code_page.h"
 

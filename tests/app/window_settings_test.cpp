@@ -1,7 +1,7 @@
 // The window's settings file: what reads back, what a damaged or hostile
 // file gives (the window's own defaults for whatever is not sound), and the
 // keeper that writes it as the user changes the window.
-#include "app/window_settings.h"
+#include "app/session/window_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_keeper.h"
+#include "app/session/settings_keeper.h"
 #include "temp_dir.h"
 #include "text/code_page.h"
 

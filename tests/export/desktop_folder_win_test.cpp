@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "export/export_csv.h"
+#include "platform/folders.h"
 #include "temp_dir.h"
 
 namespace lanyi {

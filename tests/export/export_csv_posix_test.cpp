@@ -9,6 +9,7 @@
 
 #include "export/csv.h"
 #include "export/export_csv.h"
+#include "platform/folders.h"
 #include "temp_dir.h"
 #include "text/code_page.h"
 #include "write_csv_fixture.h"
@@ -26,25 +27,25 @@ TEST(DesktopFolder, XdgEntryThenDesktopThenHome) {
     TempDir home;
     ASSERT_FALSE(home.path().empty());
     const std::string& h = home.path();
-    EXPECT_EQ(desktop_folder(h, ""), h);  // nothing configured, no Desktop
+    EXPECT_EQ(xdg_desktop_folder(h, ""), h);  // nothing configured, no Desktop
 
     home.make("Desktop");
-    EXPECT_EQ(desktop_folder(h, ""), h + "/Desktop");
+    EXPECT_EQ(xdg_desktop_folder(h, ""), h + "/Desktop");
 
     home.make(".config");
     home.write(".config/user-dirs.dirs",
                "# XDG_DESKTOP_DIR=\"$HOME/Wrong\"\nXDG_DOWNLOAD_DIR=\"$HOME/Down\"\n"
                "XDG_DESKTOP_DIR=\"$HOME/桌面\"\n");
-    EXPECT_EQ(desktop_folder(h, ""), h + "/Desktop");  // the named folder does not exist
+    EXPECT_EQ(xdg_desktop_folder(h, ""), h + "/Desktop");  // the named folder does not exist
     home.make("桌面");
-    EXPECT_EQ(desktop_folder(h, ""), h + "/桌面");
+    EXPECT_EQ(xdg_desktop_folder(h, ""), h + "/桌面");
 
     const std::string other = home.make("cfg");
     const std::string absolute = home.make("abs/desk");
     home.write("cfg/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + absolute + "\"\n");
-    EXPECT_EQ(desktop_folder(h, other), absolute);
+    EXPECT_EQ(xdg_desktop_folder(h, other), absolute);
     home.write("cfg/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOMEWORK\"\n");
-    EXPECT_EQ(desktop_folder(h, other), h + "/Desktop");
+    EXPECT_EQ(xdg_desktop_folder(h, other), h + "/Desktop");
 
     // The environment decides which home and config folder are read.
     const char* old_home = std::getenv("HOME");

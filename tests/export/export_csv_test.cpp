@@ -13,11 +13,12 @@
 #include "export/csv.h"
 #include "harvest/harvest_control.h"
 #include "harvest/headless_window.h"
+#include "platform/folders.h"
 #include "support/fake_clock.h"
 #include "support/fake_fetcher.h"
 #include "temp_dir.h"
-#include "write_csv_fixture.h"
 #include "text/code_page.h"
+#include "write_csv_fixture.h"
 
 namespace lanyi {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "export/csv.h"
 #include "export/export_csv.h"
-#include "export/input_file.h"
 #include "export/xlsx_reader.h"
+#include "platform/input_file.h"
 #include "support/export_check.h"
 #include "text/code_page.h"
 

@@ -1,4 +1,4 @@
-#include "export/output_path.h"
+#include "export/output_problem.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // What check_output_path says on Windows: the same problems as on Linux, from
 // file attributes and device names.
-#include "export/output_path.h"
+#include "platform/output_path.h"
 
 #include <gtest/gtest.h>
 

@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "journal/append_file.h"
 #include "journal/journal_recorder.h"
 #include "journal/record_file.h"
+#include "platform/append_file.h"
 
 namespace lanyi {
 namespace {

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "journal/append_file.h"
 #include "journal/journal_recorder.h"
 #include "journal/journal_writer.h"
+#include "platform/append_file.h"
 
 namespace lanyi {
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/harvest_session.h"
-#include "app/session_window.h"
-#include "app/settings_keeper.h"
-#include "export/atomic_file.h"
+#include "app/cli/command_line.h"
+#include "app/session/harvest_session.h"
+#include "app/session/session_window.h"
+#include "app/session/settings_keeper.h"
+#include "platform/atomic_file.h"
 #include "temp_dir.h"
 #include "text/code_page.h"
 #include "text/wide_text.h"

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/command_line.h"
-#include "app/harvest_session.h"
-#include "app/session_window.h"
+#include "app/cli/command_line.h"
+#include "app/session/harvest_session.h"
+#include "app/session/session_window.h"
 #include "window_driver.h"
 
 int wmain() {
