@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "app/session/settings_keeper.h"
 #include "temp_dir.h"
 #include "text/code_page.h"
@@ -86,6 +90,12 @@ TEST(WindowSettings, FilesThatAreNotThereOrNotFilesGiveTheDefaults) {
     EXPECT_EQ(load_window_settings(dir.path() + "/none/settings.ini"), WindowSettings());
     EXPECT_EQ(load_window_settings(dir.path()), WindowSettings());  // a folder
     EXPECT_EQ(load_window_settings(""), WindowSettings());
+#ifndef _WIN32
+    // A pipe with no writer: opening it to read would wait for ever.
+    const std::string fifo = dir.path() + "/fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(load_window_settings(fifo), WindowSettings());
+#endif
     // Saved into a folder made for it, then read back.
     const std::string path = dir.path() + "/设置 folder/lanyi-harvester/settings.ini";
     ASSERT_TRUE(save_window_settings(path, full_settings()));

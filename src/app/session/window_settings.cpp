@@ -3,11 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "platform/atomic_file.h"
 #include "platform/folders.h"
+#include "platform/input_file.h"
 #include "platform/output_path.h"
 
 namespace lanyi {
@@ -157,11 +157,14 @@ std::string window_settings_path(const std::string& home, const std::string& con
 
 WindowSettings load_window_settings(const std::string& path) {
     if (path.empty()) return {};
-    std::ifstream file(utf8_path(path), std::ios::binary);
-    if (!file) return {};
-    std::string text(kMostFileBytes + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
+    // Opened as what it is: a FIFO or device put there would otherwise hold
+    // the window's start for ever.
+    InputFile file(path);
+    std::string text;
+    char buffer[4096];
+    for (long long n; file.ok() && text.size() <= kMostFileBytes && (n = file.read(buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    if (!file.ok()) return {};
     return parse_window_settings(text);
 }
 
