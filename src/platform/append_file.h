@@ -61,10 +61,11 @@ public:
     // Cuts the open file to its first `keep_bytes` bytes; appends go after them.
     bool cut_to(std::uint64_t keep_bytes);
 
-    // The same as open_locked(path, true) and cut_to(0).
-    bool create(const std::string& path);
-    // The same as open_locked(path, false) and cut_to(keep_bytes).
-    bool open_at(const std::string& path, std::uint64_t keep_bytes);
+    // The same as open_locked(path, true) and cut_to(0); closed again when
+    // either fails.
+    bool create(const std::string& path) { return open_and_cut(path, true, 0); }
+    // The same as open_locked(path, false) and cut_to(keep_bytes), alike.
+    bool open_at(const std::string& path, std::uint64_t keep_bytes) { return open_and_cut(path, false, keep_bytes); }
 
     bool is_open() const { return fd_ >= 0; }
     // Hands every byte to the system; false on a write error.
@@ -75,6 +76,12 @@ public:
     void close();
 
 private:
+    bool open_and_cut(const std::string& path, bool create, std::uint64_t keep_bytes) {
+        if (open_locked(path, create).ok() && cut_to(keep_bytes)) return true;
+        close();
+        return false;
+    }
+
     int fd_ = -1;
 };
 

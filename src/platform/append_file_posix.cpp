@@ -114,18 +114,6 @@ bool AppendFile::cut_to(std::uint64_t keep_bytes) {
     return fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(keep_bytes)) == 0;
 }
 
-bool AppendFile::create(const std::string& path) {
-    if (open_locked(path, true).ok() && cut_to(0)) return true;
-    close();
-    return false;
-}
-
-bool AppendFile::open_at(const std::string& path, std::uint64_t keep_bytes) {
-    if (open_locked(path, false).ok() && cut_to(keep_bytes)) return true;
-    close();
-    return false;
-}
-
 bool AppendFile::write_all(std::string_view bytes) {
     if (fd_ < 0) return false;
     while (!bytes.empty()) {
